@@ -1,0 +1,8 @@
+// The "Program Setup" screen.
+#pragma once
+
+namespace zeb {
+
+void SetupScreen();
+
+}  // namespace zeb

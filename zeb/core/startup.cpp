@@ -1,0 +1,257 @@
+#include "zeb/core/startup.h"
+
+#include <cstring>
+#include <new>
+
+#include "zeb/batch/batch.h"
+#include "zeb/browser/browser.h"
+#include "zeb/core/globals.h"
+#include "zeb/core/settings.h"
+#include "zeb/core/setup_screen.h"
+#include "zeb/music/music.h"
+#include "zeb/platform/machine.h"
+#include "zeb/platform/presenter.h"
+#include "zeb/ui/directory_screen.h"
+#include "zeb/view/palettes.h"
+
+namespace zeb {
+
+namespace {
+
+using platform::Pc;
+
+// Thrown by Terminate to leave the program from any depth; ZebMain catches it.
+struct ProgramEnd {};
+
+// DOS's directory table sizes; the directory tables grow past them when a
+// WAD holds more.
+constexpr size_t kInitialDirectoryEntries = 3500;
+constexpr size_t kFileListEntries = 1500;
+
+void PrintHelp() {
+  auto& pc = Pc();
+  pc.ConsoleWrite("\nValid commands are:\n");
+  pc.ConsoleWrite(
+      " ZEB -file wadfile.wad    Use alternate WAD file.\n ZEB -c wadfile.wad       WAD cleaner.\n");
+  pc.ConsoleWrite(
+      " ZEB -as wadfile.wad      Add sprites to PWAD.\n ZEB -af wadfile.wad      Add flats to PWAD.\n");
+  pc.ConsoleWrite(
+      " ZEB -merge wadfile.wad   Merge a PWAD into your IWAD file. Will only combine\n"
+      "                          both directories.\n"
+      "                          Note: You must add this PWAD when starting!\n");
+  pc.ConsoleWrite(" ZEB -restore             Restores your IWAD after merging.\n");
+  pc.ConsoleWrite(
+      " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
+      "parameters.\n");
+}
+
+[[noreturn]] void Stop(const char* message) {
+  Pc().ConsoleWrite(message);
+  Terminate(0);
+}
+
+// A file name after an option is taken only when it is longer than four
+// characters; a missing name counts as too short.
+bool NameAccepted(const std::string* name) { return name != nullptr && name->size() > 4; }
+
+void ReplaceWithTemp(const std::string& name) {
+  // One rename over the target: the old file stays whole until the new one
+  // takes its name.
+  if (!platform::DosReplace("ZEB.TMP", name)) Pc().ConsoleWrite("\360 Error writing output file.\n");
+}
+
+void RunBatchRestore() {
+  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
+  if (RestoreIwad() >= 1)
+    Pc().ConsoleWrite("\360 IWad restoring successfull.\n");
+  else
+    Pc().ConsoleWrite("\360 IWad restoring failed.\n");
+  Terminate(0);
+}
+
+void RunBatchMerge(const std::string* name) {
+  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
+  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n");
+  AuxFile = DosFile::Open(*name, "rb+");
+  if (!AuxFile) Stop("\360 Error reading input file.\n");
+  AllocateWorkBuffers();
+  if (MergePwad() >= 1)
+    Pc().ConsoleWrite("\360 PWad merging successfull. Use -restore to restore your IWad.\n");
+  else
+    Pc().ConsoleWrite("\360 PWad merging failed.\n");
+  Terminate(0);
+}
+
+void RunBatchClean(const std::string* name) {
+  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n");
+  OpenWad = DosFile::Open(*name, "rb+");
+  if (!OpenWad) Stop("\360 Error reading input file.\n");
+  AllocateWorkBuffers();
+  if (CleanWad() == 1) ReplaceWithTemp(*name);
+  Terminate(0);
+}
+
+void RunBatchAdd(const std::string* name, bool sprites) {
+  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
+  if (!NameAccepted(name)) Stop("\360 Invalid in/output file.\n");
+  AuxFile = DosFile::Open(*name, "rb");
+  if (!AuxFile) Stop("\360 Error reading input file.\n");
+  AllocateWorkBuffers();
+  if (sprites)
+    AddSprites();
+  else
+    AddFlats();
+  ReplaceWithTemp(*name);
+  Terminate(0);
+}
+
+void OpenGivenFile(const std::string* name) {
+  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n");
+  OpenWad = DosFile::Open(*name, "rb");
+  if (!OpenWad) Stop("\360 Error reading input file.\n");
+  FileGiven = 1;
+  ReadPNames = 1;
+  ReadWadDirectory();
+  ShowHelp = 0;
+}
+
+void ScanCommandLine(const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    const std::string* name = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+    if (option == "-?") return;
+    if (option == "-restore") RunBatchRestore();
+    if (option == "-merge") RunBatchMerge(name);
+    if (option == "-c") RunBatchClean(name);
+    if (option == "-as") RunBatchAdd(name, true);
+    if (option == "-af") RunBatchAdd(name, false);
+    if (option == "-file") {
+      OpenGivenFile(name);
+      return;
+    }
+  }
+}
+
+void InteractiveStart() {
+  auto& pc = Pc();
+  ScreenSaved = 1;
+  std::memcpy(ScreenSave.data(), pc.textMemory, platform::kTextBytes);
+  if (!FileGiven) {
+    if (!SearchIwad()) Terminate(2);
+    ReadPNames = 1;
+    ReadWadDirectory();
+  }
+  pc.screenOwned = true;
+  std::memset(pc.textMemory, 0, platform::kTextBytes);
+  LoadPalette(TextPalette);
+  DrawDirectoryScreen();
+  DrawDirectoryList();
+  if (SetupAtStart) SetupScreen();
+  RunBrowser();
+  Terminate(0);
+}
+
+void Run(const std::vector<std::string>& arguments) {
+  try {
+    ResourceDirectory.assign(kInitialDirectoryEntries, WadDirEntry{});
+    SecondDirectory.assign(kInitialDirectoryEntries, WadDirEntry{});
+    ScreenSave.assign(platform::kTextBytes, 0);
+  } catch (const std::bad_alloc&) {
+    Terminate(3);
+  }
+  std::memset(CurrentPicturePalette, 0, sizeof CurrentPicturePalette);
+  LastOutfileName.clear();
+  TextureOutfileName.clear();
+  StartDirectory = platform::DosGetCurrentDirectory();
+
+  SetDefaultSettings();
+  if (!ReadSettings()) SetupAtStart = 1;
+  ApplyDerivedValues();
+
+  auto& pc = Pc();
+  pc.ConsoleWrite("\360 ZEB v1.2");
+  pc.ConsoleWrite(" \360 Zebrafolio for Doom, Doom II & Heretic \360\n");
+  SavedCursor[0] = static_cast<uint8_t>(pc.cursorColumn + 1);
+  SavedCursor[1] = static_cast<uint8_t>(pc.cursorRow + 1);
+
+  AuxFile = DosFile::Open("GENMIDI.OP2", "rb");
+  if (AuxFile) {
+    if (LoadBank(*AuxFile) != 0) BankLoaded = 0;
+    AuxFile.reset();
+  } else {
+    BankLoaded = 0;
+  }
+
+  if (!arguments.empty()) {
+    ShowHelp = 1;
+    ReadPNames = 0;
+    ScanCommandLine(arguments);
+  }
+  if (ShowHelp) {
+    PrintHelp();
+    Terminate(0);
+  }
+  InteractiveStart();
+}
+
+}  // namespace
+
+bool SearchIwad() {
+  for (const char* name : {"DOOM2.WAD", "DOOM.WAD", "HERETIC.WAD"}) {
+    OpenWad = DosFile::Open(name, "rb+");
+    if (OpenWad) return true;
+  }
+  return false;
+}
+
+void AllocateWorkBuffers() {
+  try {
+    FileList.assign(kFileListEntries, FileListEntry{});
+    WorkBufferA.assign(kWorkBufferSize, 0);
+    WorkBufferB.assign(kWorkBufferSize, 0);
+    CopyBuffer.assign(kCopyBufferSize, 0);
+  } catch (const std::bad_alloc&) {
+    Terminate(3);
+  }
+}
+
+void ReleaseWorkBuffers() {
+  FileList = {};
+  WorkBufferA = {};
+  WorkBufferB = {};
+  CopyBuffer = {};
+}
+
+void Terminate(int16_t code) {
+  auto& pc = Pc();
+  if (ScreenSaved) {
+    ResetTextMode();
+    std::memcpy(pc.textMemory, ScreenSave.data(), platform::kTextBytes);
+    pc.SetCursor(SavedCursor[0] - 1, SavedCursor[1] - 1);
+  }
+  if (pc.presenter() != nullptr) pc.presenter()->Shutdown(pc);
+  pc.screenOwned = false;
+  ReleaseWorkBuffers();
+  ScreenSave = {};
+  ResourceDirectory = {};
+  SecondDirectory = {};
+  if (code != 0) pc.ConsolePrintf("\360 Abnormal termination. Error #%d!\n", code);
+  if (!StartDirectory.empty()) platform::DosChangeDirectory(StartDirectory);
+  OpenWad.reset();
+  if (MusicPlaying) StopMusic();
+  if (BankLoaded) ReleaseBank();
+  throw ProgramEnd{};
+}
+
+int ZebMain(const std::vector<std::string>& arguments) {
+  ResetGlobals();
+  Pc().Reset();
+  try {
+    Run(arguments);
+  } catch (const ProgramEnd&) {
+  }
+  AuxFile.reset();
+  return 0;
+}
+
+}  // namespace zeb

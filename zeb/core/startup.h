@@ -1,0 +1,28 @@
+// Program entry, command line and the single orderly exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeb {
+
+// Runs ZEB with the given arguments (without the program name) on the
+// machine's current presenter. Returns the process exit status, always 0.
+int ZebMain(const std::vector<std::string>& arguments);
+
+// Ends the run: restores the screen, releases the buffers, returns to the
+// start directory, closes the WAD and stops the music. Code 2: no IWAD; 3: no
+// memory. Never returns (it unwinds to ZebMain).
+[[noreturn]] void Terminate(int16_t code);
+
+// FileList, WorkBufferA, WorkBufferB and CopyBuffer; terminates with 3 when
+// they cannot be had.
+void AllocateWorkBuffers();
+// Releases the four work buffers (the DOS shell does around the shell).
+void ReleaseWorkBuffers();
+
+// Opens DOOM2.WAD, DOOM.WAD or HERETIC.WAD ("rb+") as OpenWad; false if none.
+bool SearchIwad();
+
+}  // namespace zeb

@@ -1,0 +1,122 @@
+#include "zeb/core/wad_directory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "zeb/core/globals.h"
+#include "zeb/platform/machine.h"
+
+namespace zeb {
+
+std::vector<WadDirEntry> ResourceDirectory;
+int32_t EntryCount = 0;
+int32_t DirectoryOffset = 0;
+uint16_t MarkedCount = 0;
+std::vector<PNameEntry> PNamesTable;
+uint16_t PNameCount = 0;
+
+namespace {
+
+constexpr int kRecordSize = 16;
+
+int32_t LittleEndian32(const uint8_t* bytes) {
+  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+std::string UpperName(const char* name) {
+  std::string upper(name, strnlen(name, 8));
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// How many records of the given size fit between offset and the end of the
+// file: a count the file cannot hold is cut to what it really contains.
+int64_t RecordsInFile(int64_t fileLength, int64_t offset, int64_t recordSize) {
+  if (offset < 0 || offset > fileLength) return 0;
+  return (fileLength - offset) / recordSize;
+}
+
+void ReadDirectoryRecords() {
+  std::vector<uint8_t> records(static_cast<size_t>(EntryCount) * kRecordSize);
+  OpenWad->Seek(DirectoryOffset);
+  size_t got = OpenWad->Read(records.data(), records.size()) / kRecordSize;
+  if (got < static_cast<size_t>(EntryCount)) EntryCount = static_cast<int32_t>(got);
+  if (ResourceDirectory.size() < static_cast<size_t>(EntryCount)) ResourceDirectory.resize(EntryCount);
+  for (int32_t i = 0; i < EntryCount; ++i) {
+    const uint8_t* record = records.data() + static_cast<size_t>(i) * kRecordSize;
+    WadDirEntry& entry = ResourceDirectory[i];
+    entry.offset = LittleEndian32(record);
+    entry.size = LittleEndian32(record + 4);
+    std::memcpy(entry.name, record + 8, 8);
+    entry.name[8] = 0;
+    entry.mark = 0;
+  }
+}
+
+void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
+  OpenWad->Seek(pnames.offset);
+  int32_t count = 0;
+  OpenWad->ReadI32(count);
+  PNameCount = static_cast<uint16_t>(count);
+  if (!QuietLoad) platform::Pc().ConsolePrintf("\360 Reading %d pnames...\n", PNameCount);
+  int64_t available = RecordsInFile(fileLength, static_cast<int64_t>(pnames.offset) + 4, 8);
+  if (PNameCount > available) PNameCount = static_cast<uint16_t>(available);
+
+  std::vector<char> names(static_cast<size_t>(PNameCount) * 8);
+  size_t got = OpenWad->Read(names.data(), names.size()) / 8;
+  if (got < PNameCount) PNameCount = static_cast<uint16_t>(got);
+  if (PNamesTable.size() < PNameCount) PNamesTable.resize(PNameCount);
+
+  // The entry nearest the end of the directory carries a patch.
+  std::unordered_map<std::string, int> lastIndex;
+  lastIndex.reserve(static_cast<size_t>(EntryCount));
+  for (int32_t i = 0; i < EntryCount; ++i) lastIndex[UpperName(ResourceDirectory[i].name)] = i;
+
+  for (uint16_t p = 0; p < PNameCount; ++p) {
+    PNameEntry& entry = PNamesTable[p];
+    std::memcpy(entry.name, names.data() + static_cast<size_t>(p) * 8, 8);
+    entry.name[8] = 0;
+    auto hit = lastIndex.find(UpperName(entry.name));
+    entry.resource = hit == lastIndex.end() ? kNoResource : hit->second;
+  }
+}
+
+}  // namespace
+
+bool NamePrefixEquals(const char* name, const char* prefix, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
+      return false;
+    if (name[i] == 0) return true;
+  }
+  return true;
+}
+
+void ReadWadDirectory() {
+  uint8_t header[12] = {};
+  OpenWad->Read(header, sizeof header);
+  EntryCount = LittleEndian32(header + 4);
+  DirectoryOffset = LittleEndian32(header + 8);
+  if (!QuietLoad) platform::Pc().ConsolePrintf("\360 Reading %ld entries...\n", static_cast<long>(EntryCount));
+
+  int64_t fileLength = OpenWad->Length();
+  int64_t available = RecordsInFile(fileLength, DirectoryOffset, kRecordSize);
+  if (EntryCount < 0) EntryCount = 0;
+  if (EntryCount > available) EntryCount = static_cast<int32_t>(available);
+  MarkedCount = 0;
+  ReadDirectoryRecords();
+
+  const WadDirEntry* pnames = nullptr;
+  if (ReadPNames) {
+    for (int32_t i = 0; i < EntryCount && pnames == nullptr; ++i)
+      if (NamePrefixEquals(ResourceDirectory[i].name, "PNAMES", 6)) pnames = &ResourceDirectory[i];
+    if (pnames == nullptr) ReadPNames = 0;
+  }
+  if (ReadPNames) ReadPatchNames(*pnames, fileLength);
+}
+
+}  // namespace zeb

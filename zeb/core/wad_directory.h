@@ -1,0 +1,43 @@
+// The WAD directory in memory and the patch-name table read with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zeb {
+
+// One directory record in memory.
+struct WadDirEntry {
+  int32_t offset = 0;
+  int32_t size = 0;
+  char name[9] = {};   // 8 name bytes and a terminator that stays 0
+  uint8_t mark = 0;     // 1 while the user has marked the resource
+};
+
+// PNameEntry.resource of a name that no directory entry carries.
+constexpr int kNoResource = -1;
+
+struct PNameEntry {
+  char name[9] = {};
+  int resource = 0;    // index into ResourceDirectory, or kNoResource
+  int16_t texture = 0;  // working field of the texture directory
+};
+
+// Entries 0 .. EntryCount - 1 mirror the open WAD's directory in file order.
+// The table grows to what a file holds and never shrinks during a run.
+extern std::vector<WadDirEntry> ResourceDirectory;
+extern int32_t EntryCount;
+extern int32_t DirectoryOffset;
+extern uint16_t MarkedCount;
+
+extern std::vector<PNameEntry> PNamesTable;
+extern uint16_t PNameCount;
+
+// Reads the header, the directory and (with ReadPNames) PNAMES of OpenWad.
+void ReadWadDirectory();
+
+// Whether a's first n characters equal b's without regard to case.
+bool NamePrefixEquals(const char* name, const char* prefix, size_t n);
+
+}  // namespace zeb

@@ -1,0 +1,19 @@
+// ZEB: a resource tool for the WAD files of Doom, Doom II and Heretic.
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zeb/core/startup.h"
+#include "zeb/platform/machine.h"
+#include "zeb/platform/presenter_factory.h"
+
+int main(int argc, char** argv) {
+  std::unique_ptr<zeb::platform::Presenter> presenter = zeb::platform::MakeInteractivePresenter();
+  zeb::platform::Pc().SetPresenter(presenter.get());
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  int status = zeb::ZebMain(arguments);
+  zeb::platform::Pc().SetPresenter(nullptr);
+  return status;
+}

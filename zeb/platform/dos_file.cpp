@@ -1,0 +1,256 @@
+#include "zeb/platform/dos_file.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+namespace zeb::platform {
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& component) {
+  if (dir.empty()) return component;
+  return dir.back() == '/' ? dir + component : dir + "/" + component;
+}
+
+// The entry of directory dir whose name equals component without regard to
+// case, or component itself when there is none.
+std::string MatchComponent(const std::string& dir, const std::string& component) {
+  if (component == "." || component == ".." || Exists(JoinPath(dir, component))) return component;
+  DIR* handle = opendir(dir.empty() ? "." : dir.c_str());
+  if (handle == nullptr) return component;
+  std::string found = component;
+  while (dirent* entry = readdir(handle)) {
+    if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(handle);
+  return found;
+}
+
+}  // namespace
+
+std::string ResolveDosName(const std::string& name) {
+  std::string path = name;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string resolved;
+  size_t start = 0;
+  if (!path.empty() && path[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  while (start < path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string component = path.substr(start, slash - start);
+    if (!component.empty()) resolved = JoinPath(resolved, MatchComponent(resolved, component));
+    start = slash + 1;
+  }
+  return resolved;
+}
+
+DosFile::~DosFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::unique_ptr<DosFile> DosFile::Open(const std::string& name, const char* mode) {
+  if (name.empty()) return nullptr;
+  std::string path = ResolveDosName(name);
+  struct stat info;
+  // DOS refuses to open a directory as a file.
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  FILE* file = std::fopen(path.c_str(), mode);
+  if (file == nullptr) return nullptr;
+  return std::unique_ptr<DosFile>(new DosFile(file));
+}
+
+size_t DosFile::Read(void* buffer, size_t bytes) {
+  if (bytes == 0) return 0;
+  return std::fread(buffer, 1, bytes, file_);
+}
+
+size_t DosFile::Write(const void* buffer, size_t bytes) {
+  if (bytes == 0) return 0;
+  return std::fwrite(buffer, 1, bytes, file_);
+}
+
+bool DosFile::Seek(int64_t offset, int whence) {
+  if (whence == SEEK_SET && offset < 0) return false;
+  return fseeko(file_, static_cast<off_t>(offset), whence) == 0;
+}
+
+int64_t DosFile::Tell() { return ftello(file_); }
+
+int64_t DosFile::Length() {
+  std::fflush(file_);
+  struct stat info;
+  if (fstat(fileno(file_), &info) != 0) return 0;
+  return info.st_size;
+}
+
+bool DosFile::Flush() { return std::fflush(file_) == 0 && !std::ferror(file_); }
+
+bool DosFile::Truncate(int64_t length) {
+  if (std::fflush(file_) != 0) return false;
+  if (ftruncate(fileno(file_), static_cast<off_t>(length)) != 0) return false;
+  return fseeko(file_, static_cast<off_t>(length), SEEK_SET) == 0;
+}
+
+bool DosFile::HadError() const { return std::ferror(file_) != 0; }
+
+bool DosFile::Close() {
+  bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  return ok;
+}
+
+bool DosFile::ReadI16(int16_t& value) {
+  uint8_t bytes[2];
+  if (Read(bytes, 2) != 2) return false;
+  value = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+  return true;
+}
+
+bool DosFile::ReadI32(int32_t& value) {
+  uint8_t bytes[4];
+  if (Read(bytes, 4) != 4) return false;
+  value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  return true;
+}
+
+bool DosFile::WriteI16(int16_t value) {
+  uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8)};
+  return Write(bytes, 2) == 2;
+}
+
+bool DosFile::WriteI32(int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                      static_cast<uint8_t>(v >> 24)};
+  return Write(bytes, 4) == 4;
+}
+
+bool DosDelete(const std::string& name) { return std::remove(ResolveDosName(name).c_str()) == 0; }
+
+bool DosRename(const std::string& from, const std::string& to) {
+  std::string source = ResolveDosName(from);
+  std::string target = ResolveDosName(to);
+  if (!Exists(source)) return false;
+  if (Exists(target) && source != target) return false;
+  return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool DosReplace(const std::string& source, const std::string& target) {
+  return std::rename(ResolveDosName(source).c_str(), ResolveDosName(target).c_str()) == 0;
+}
+
+bool DosFileExists(const std::string& name) { return Exists(ResolveDosName(name)); }
+
+std::string DosGetCurrentDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
+bool DosChangeDirectory(const std::string& path) {
+  std::string resolved = ResolveDosName(path);
+  return !resolved.empty() && chdir(resolved.c_str()) == 0;
+}
+
+bool DosMaskMatches(const std::string& mask, const std::string& name) {
+  // "*.*" and masks ending ".*" also take names without an extension.
+  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    return DosMaskMatches(mask.substr(0, mask.size() - 2), name);
+  size_t m = 0, n = 0, starM = std::string::npos, starN = 0;
+  auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || same(mask[m], name[n]))) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+bool DosFind::First(const std::string& mask, uint8_t attributes) {
+  matches_.clear();
+  index_ = 0;
+  DIR* handle = opendir(".");
+  if (handle == nullptr) return false;
+  while (dirent* item = readdir(handle)) {
+    std::string name = item->d_name;
+    // Only names a DOS directory listing could hold.
+    if (name.size() > 12) continue;
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0) continue;
+    bool isDirectory = S_ISDIR(info.st_mode);
+    if (isDirectory && !(attributes & kAttrDirectory)) continue;
+    if (!isDirectory && !S_ISREG(info.st_mode)) continue;
+    if (!(name == "." || name == "..") && !DosMaskMatches(mask, name)) continue;
+    if ((name == "." || name == "..") && !DosMaskMatches(mask, "x.x") && mask != name) continue;
+    DosFindEntry entry;
+    entry.name = name;
+    entry.attribute = isDirectory ? kAttrDirectory : kAttrArchive;
+    if (access(name.c_str(), W_OK) != 0) entry.attribute |= kAttrReadOnly;
+    std::tm local{};
+    time_t modified = info.st_mtime;
+    localtime_r(&modified, &local);
+    int year = std::clamp(local.tm_year + 1900 - 1980, 0, 127);
+    entry.date = static_cast<uint16_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    entry.time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    entry.size = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
+    matches_.push_back(entry);
+  }
+  closedir(handle);
+  // DOS reports entries in directory order; keep a stable one.
+  std::sort(matches_.begin(), matches_.end(), [](const DosFindEntry& a, const DosFindEntry& b) {
+    bool aDot = a.name == "." || a.name == "..", bDot = b.name == "." || b.name == "..";
+    if (aDot != bDot) return aDot;
+    return a.name < b.name;
+  });
+  return !matches_.empty();
+}
+
+bool DosFind::Next() {
+  if (index_ + 1 >= matches_.size()) return false;
+  ++index_;
+  return true;
+}
+
+std::string DosGetEnvironment(const std::string& variable) {
+  if (const char* value = std::getenv(variable.c_str())) return value;
+  if (variable == "COMSPEC") {
+    if (const char* shell = std::getenv("SHELL"); shell != nullptr && *shell) return shell;
+    return "/bin/sh";
+  }
+  return "";
+}
+
+}  // namespace zeb::platform

@@ -1,0 +1,105 @@
+// DOS file, directory and environment services. Relative names are resolved
+// without regard to case, as on a DOS file system; a created file takes the
+// name as given.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zeb::platform {
+
+// An open file stream in binary mode. Mirrors the C runtime's stream calls:
+// short reads and failed writes are returned, never thrown.
+class DosFile {
+ public:
+  ~DosFile();
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  // Modes "rb", "rb+", "wb", "wb+". Null when the file cannot be opened.
+  static std::unique_ptr<DosFile> Open(const std::string& name, const char* mode);
+
+  size_t Read(void* buffer, size_t bytes);
+  size_t Write(const void* buffer, size_t bytes);
+  // whence is SEEK_SET, SEEK_CUR or SEEK_END; true on success.
+  bool Seek(int64_t offset, int whence = SEEK_SET);
+  int64_t Tell();
+  int64_t Length();
+  // Pushes buffered data to the file; false when it could not be written.
+  bool Flush();
+  // Cuts (or extends) the file at a position, as a DOS write of 0 bytes does.
+  bool Truncate(int64_t length);
+  // True once a read or write of this stream has failed.
+  bool HadError() const;
+  // Closes the stream; false when buffered data could not be written.
+  bool Close();
+
+  // Little-endian helpers used throughout the WAD code.
+  bool ReadU8(uint8_t& value) { return Read(&value, 1) == 1; }
+  bool ReadI16(int16_t& value);
+  bool ReadI32(int32_t& value);
+  bool WriteI16(int16_t value);
+  bool WriteI32(int32_t value);
+
+ private:
+  explicit DosFile(FILE* file) : file_(file) {}
+  FILE* file_;
+};
+
+// The host path a DOS name stands for: every component matched without
+// regard to case when no exact match exists; the name as given otherwise.
+std::string ResolveDosName(const std::string& name);
+
+bool DosDelete(const std::string& name);
+// Renames; fails when the target exists, as DOS does.
+bool DosRename(const std::string& from, const std::string& to);
+// Replaces target with source in one step (no window where neither exists).
+bool DosReplace(const std::string& source, const std::string& target);
+bool DosFileExists(const std::string& name);
+
+std::string DosGetCurrentDirectory();
+bool DosChangeDirectory(const std::string& path);
+
+// DOS attribute bits.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+
+// One match of a directory search, as DOS's find-first/find-next report it.
+struct DosFindEntry {
+  std::string name;
+  uint8_t attribute = 0;
+  uint16_t date = 0;  // packed: year-1980 << 9 | month << 5 | day
+  uint16_t time = 0;  // packed: hour << 11 | minute << 5 | seconds / 2
+  uint32_t size = 0;
+};
+
+// Find-first/find-next over the current directory: entries whose name
+// matches the mask (DOS wildcards, without regard to case). With
+// kAttrDirectory in attributes directories are included, otherwise only
+// normal files. "." and ".." are reported as DOS reports them.
+class DosFind {
+ public:
+  // False when nothing matches.
+  bool First(const std::string& mask, uint8_t attributes);
+  bool Next();
+  const DosFindEntry& entry() const { return matches_[index_]; }
+
+ private:
+  std::vector<DosFindEntry> matches_;
+  size_t index_ = 0;
+};
+
+// Whether name matches a DOS wildcard mask ("*.WAD", "POSS?1.*").
+bool DosMaskMatches(const std::string& mask, const std::string& name);
+
+// The environment as the program sees it. COMSPEC falls back to the user's
+// shell so that the DOS shell command opens one.
+std::string DosGetEnvironment(const std::string& variable);
+
+}  // namespace zeb::platform

@@ -1,0 +1,157 @@
+#include "zeb/platform/machine.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "zeb/platform/presenter.h"
+
+namespace zeb::platform {
+
+Machine& Pc() {
+  static Machine machine;
+  return machine;
+}
+
+uint8_t Machine::ReadKey() {
+  while (keys_.empty()) {
+    if (presenter_ == nullptr) {
+      // Nobody can type: behave as a closed input, which leaves like ESC.
+      shiftState = 0;
+      return 27;
+    }
+    presenter_->WaitForInput(*this);
+  }
+  KeyEvent key = keys_.front();
+  keys_.pop_front();
+  shiftState = key.alt ? kShiftAlt : 0;
+  return key.code;
+}
+
+bool Machine::KeyWaiting() {
+  if (keys_.empty() && presenter_ != nullptr) presenter_->PollInput(*this);
+  return !keys_.empty();
+}
+
+namespace {
+
+// The colours the video BIOS loads with a mode set: the sixteen standard
+// text colours at the DAC entries the attribute controller uses.
+void LoadBiosDefaultDac(uint8_t dac[768]) {
+  static const uint8_t kEntries[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  static const uint8_t kColours[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                          {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                          {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                          {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  std::memset(dac, 0, 768);
+  for (int i = 0; i < 16; ++i) std::memcpy(dac + kEntries[i] * 3, kColours[i], 3);
+}
+
+}  // namespace
+
+void Machine::SetVideoMode(int mode) {
+  // Both BIOS mode sets clear the screen they enter and reload the DAC.
+  videoMode = mode;
+  LoadBiosDefaultDac(dac);
+  if (mode == 0x13) {
+    std::memset(vgaMemory, 0, sizeof vgaMemory);
+  } else {
+    for (int i = 0; i < kTextBytes; i += 2) {
+      textMemory[i] = ' ';
+      textMemory[i + 1] = 0x07;
+    }
+    cursorColumn = 0;
+    cursorRow = 0;
+  }
+}
+
+void Machine::Reset() {
+  for (int i = 0; i < kTextBytes; i += 2) {
+    textMemory[i] = ' ';
+    textMemory[i + 1] = 0x07;
+  }
+  cursorColumn = 0;
+  cursorRow = 0;
+  videoMode = 0x03;
+  std::memset(vgaMemory, 0, sizeof vgaMemory);
+  LoadBiosDefaultDac(dac);
+  shiftState = 0;
+  screenOwned = false;
+  keys_.clear();
+}
+
+void Machine::SetCursor(int column, int row) {
+  cursorColumn = column;
+  cursorRow = row;
+}
+
+void Machine::LoadDac(const uint8_t table[768]) { std::memcpy(dac, table, sizeof dac); }
+
+void Machine::ScrollUp() {
+  std::memmove(textMemory, textMemory + kTextColumns * 2, (kTextRows - 1) * kTextColumns * 2);
+  for (int c = 0; c < kTextColumns; ++c) {
+    TextChar(c, kTextRows - 1) = ' ';
+    TextAttr(c, kTextRows - 1) = 0x07;
+  }
+}
+
+void Machine::ConsoleWrite(std::string_view cp437) {
+  for (unsigned char ch : cp437) {
+    if (ch == '\n') {
+      // The C runtime's text mode turns LF into CR LF.
+      cursorColumn = 0;
+      if (++cursorRow >= kTextRows) {
+        ScrollUp();
+        cursorRow = kTextRows - 1;
+      }
+      continue;
+    }
+    if (ch == '\r') {
+      cursorColumn = 0;
+      continue;
+    }
+    if (ch == '\a') continue;
+    if (cursorRow >= 0 && cursorRow < kTextRows && cursorColumn >= 0 && cursorColumn < kTextColumns)
+      TextChar(cursorColumn, cursorRow) = ch;  // teletype keeps the cell's attribute
+    if (++cursorColumn >= kTextColumns) {
+      cursorColumn = 0;
+      if (++cursorRow >= kTextRows) {
+        ScrollUp();
+        cursorRow = kTextRows - 1;
+      }
+    }
+  }
+  if (!screenOwned && presenter_ != nullptr) presenter_->ConsoleOutput(cp437);
+}
+
+void Machine::ConsolePrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::vector<char> text(length > 0 ? length + 1 : 1);
+  std::vsnprintf(text.data(), text.size(), format, args);
+  va_end(args);
+  ConsoleWrite(std::string_view(text.data(), length > 0 ? length : 0));
+}
+
+void Machine::Present() {
+  if (presenter_ != nullptr) presenter_->Refresh(*this);
+}
+
+std::string Machine::TextRow(int row) const {
+  std::string text;
+  for (int c = 0; c < kTextColumns; ++c) text += static_cast<char>(textMemory[(row * kTextColumns + c) * 2]);
+  return text;
+}
+
+int Presenter::RunCommand(Machine& machine, const std::string& program) {
+  (void)machine;
+  return std::system(program.c_str());
+}
+
+}  // namespace zeb::platform

@@ -1,0 +1,31 @@
+// The seam between the emulated machine and whatever shows it: a terminal, a
+// test, a pipe. The machine calls these; presenters never call the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zeb::platform {
+
+class Machine;
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+
+  // Called when the program reads a key and the buffer is empty: show the
+  // machine and put at least one key into its buffer.
+  virtual void WaitForInput(Machine& machine) = 0;
+  // Non-blocking: move any keys that have arrived into the machine's buffer.
+  virtual void PollInput(Machine& machine) { (void)machine; }
+  // Show the current state without waiting.
+  virtual void Refresh(Machine& machine) { (void)machine; }
+  // Console output printed while the program does not own the screen.
+  virtual void ConsoleOutput(std::string_view cp437) = 0;
+  // The program ends: give the display back as it was found.
+  virtual void Shutdown(Machine& machine) { (void)machine; }
+  // Runs an interactive command interpreter; returns when it ends.
+  virtual int RunCommand(Machine& machine, const std::string& program);
+};
+
+}  // namespace zeb::platform
