@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zeb/ui/modes.h"
+
 namespace zeb {
 
 std::unique_ptr<DosFile> OpenWad;
@@ -60,6 +62,7 @@ void ResetGlobals() {
   LastOutfileName.clear();
   TextureOutfileName.clear();
   std::memset(CurrentPicturePalette, 0, sizeof CurrentPicturePalette);
+  PNamesListMode = PatchEditMode = TextureViewMode = PNamesEditMode = PNamesSelectMode = 0;
 }
 
 }  // namespace zeb

@@ -1,0 +1,11 @@
+#include "zeb/ui/modes.h"
+
+namespace zeb {
+
+uint8_t PNamesListMode = 0;
+uint8_t PatchEditMode = 0;
+uint8_t TextureViewMode = 0;
+uint8_t PNamesEditMode = 0;
+uint8_t PNamesSelectMode = 0;
+
+}  // namespace zeb

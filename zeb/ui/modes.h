@@ -1,0 +1,15 @@
+// The screen-mode flags of the texture and PNames editors; all 0 in the
+// plain browser.
+#pragma once
+
+#include <cstdint>
+
+namespace zeb {
+
+extern uint8_t PNamesListMode;
+extern uint8_t PatchEditMode;
+extern uint8_t TextureViewMode;
+extern uint8_t PNamesEditMode;
+extern uint8_t PNamesSelectMode;
+
+}  // namespace zeb

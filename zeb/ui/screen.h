@@ -1,0 +1,28 @@
+// Text written straight into the text screen, the number writers, cursor
+// parking and the numbered message box.
+#pragma once
+
+#include <cstdint>
+
+namespace zeb {
+
+// Writes text at (column, row) with the attribute background * 16 +
+// foreground; cells are linear, so text past column 79 continues on the next
+// row. Returns the length of the text.
+int PutText(int column, int row, int background, int foreground, const char* text);
+// value in decimal ending at column + 5 for 1 to 6 digits.
+void PutSize(int column, int row, int background, int foreground, int32_t value);
+// 0 to 9999 left-aligned and padded with spaces to 5 cells; nothing above.
+void PutNumber5(int column, int row, int background, int foreground, int16_t value);
+// Below 1000, right-aligned in 3 cells without clearing the cells before it.
+void PutNumber3(int column, int row, int background, int foreground, int16_t value);
+void PutNumber(int column, int row, int background, int foreground, int16_t value);
+// At least two upper-case hex digits.
+void PutHexByte(int column, int row, int background, int foreground, uint16_t value);
+// Hardware cursor to column 1, row 1, where the directory screen hides it.
+void ParkCursor();
+// The red box with message n (1 to 17) and "Hit any key..."; waits for one
+// character and redraws the directory screen.
+void ShowMessage(int16_t n);
+
+}  // namespace zeb
