@@ -1,7 +1,13 @@
 // The resource directory screen: frame, texts, list and status panel.
 #pragma once
 
+#include <cstdint>
+
 namespace zeb {
+
+// The incremental search text of the lists, at most 8 characters.
+extern char SearchString[9];
+extern int16_t SearchLength;
 
 void DrawDirectoryScreen();
 void DrawDirectoryList();

@@ -1,0 +1,22 @@
+// What the entry under the cursor is, decided from its name, size and first
+// bytes, and shown in the status panel.
+#pragma once
+
+#include <cstdint>
+
+namespace zeb {
+
+extern int16_t GraphicKind;  // 0 none, 1 picture, 2 flat
+extern int16_t SoundFlag;
+extern int16_t MusicFlag;
+extern uint8_t TextScreenFlag;
+// The first four 16-bit words of the entry's data.
+extern int16_t PictureSizeX;
+extern int16_t PictureSizeY;
+extern int16_t PictureXOffset;
+extern int16_t PictureYOffset;
+
+// Classifies CurrentEntry and fills the status panel.
+void ClassifyEntry();
+
+}  // namespace zeb

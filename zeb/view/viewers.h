@@ -1,0 +1,13 @@
+// The viewers the browser opens for RET and F1.
+#pragma once
+
+namespace zeb {
+
+// The picture or flat under the cursor on the graphics screen.
+void ShowGraphic();
+// The current resource as a scrollable hex dump.
+void HexDump();
+// The current resource as an 80 x 25 text-mode screen.
+void ShowTextScreen();
+
+}  // namespace zeb
