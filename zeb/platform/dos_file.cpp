@@ -22,7 +22,10 @@ bool Exists(const std::string& path) {
 
 std::string JoinPath(const std::string& dir, const std::string& component) {
   if (dir.empty()) return component;
-  return dir.back() == '/' ? dir + component : dir + "/" + component;
+  std::string path = dir;
+  if (path.back() != '/') path += '/';
+  path += component;
+  return path;
 }
 
 // The entry of directory dir whose name equals component without regard to
@@ -50,7 +53,7 @@ std::string ResolveDosName(const std::string& name) {
   std::string resolved;
   size_t start = 0;
   if (!path.empty() && path[0] == '/') {
-    resolved = "/";
+    resolved.assign(1, '/');
     start = 1;
   }
   while (start < path.size()) {
