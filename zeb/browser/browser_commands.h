@@ -1,0 +1,21 @@
+// The pieces of the browser's key table that live in their own files.
+#pragma once
+
+#include <cstdint>
+
+namespace zeb {
+
+// SPACE: toggles the mark of the entry under the cursor and steps down.
+void ToggleMarkAndStep();
+// Appends a typed character to the search text, or removes the last one
+// (character 8), and moves to the first entry that matches.
+void EditSearch(uint8_t character);
+// RET: shows or plays the entry under the cursor.
+void ShowOrPlayResource();
+// ALT+T / ALT+P: moves to the first entry whose name begins with prefix, or
+// shows message (position unchanged) when there is none.
+void JumpToResource(const char* prefix, int16_t message);
+// F3's command: the picture or sound export that fits the current entry.
+void ExportByKind();
+
+}  // namespace zeb
