@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -22,7 +23,10 @@ bool Exists(const std::string& path) {
 
 std::string JoinPath(const std::string& dir, const std::string& component) {
   if (dir.empty()) return component;
-  return dir.back() == '/' ? dir + component : dir + "/" + component;
+  std::string path = dir;
+  if (path.back() != '/') path += '/';
+  path += component;
+  return path;
 }
 
 // The entry of directory dir whose name equals component without regard to
@@ -50,7 +54,7 @@ std::string ResolveDosName(const std::string& name) {
   std::string resolved;
   size_t start = 0;
   if (!path.empty() && path[0] == '/') {
-    resolved = "/";
+    resolved.assign(1, '/');
     start = 1;
   }
   while (start < path.size()) {
@@ -173,16 +177,19 @@ bool DosChangeDirectory(const std::string& path) {
   return !resolved.empty() && chdir(resolved.c_str()) == 0;
 }
 
-bool DosMaskMatches(const std::string& mask, const std::string& name) {
-  // "*.*" and masks ending ".*" also take names without an extension.
-  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
-    return DosMaskMatches(mask.substr(0, mask.size() - 2), name);
+namespace {
+
+// Backtracking wildcard match with DOS's rule that "?" also stands for
+// nothing where a name or its extension ends ("DOOM?.WAD" takes DOOM.WAD).
+bool WildcardMatches(const std::string& mask, const std::string& name) {
   size_t m = 0, n = 0, starM = std::string::npos, starN = 0;
   auto same = [](char a, char b) {
     return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
   };
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || same(mask[m], name[n]))) {
+    if (m < mask.size() && mask[m] == '?' && name[n] == '.') {
+      ++m;
+    } else if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
       ++m;
       ++n;
     } else if (m < mask.size() && mask[m] == '*') {
@@ -195,8 +202,47 @@ bool DosMaskMatches(const std::string& mask, const std::string& name) {
       return false;
     }
   }
-  while (m < mask.size() && mask[m] == '*') ++m;
+  while (m < mask.size() && (mask[m] == '*' || mask[m] == '?')) ++m;
   return m == mask.size();
+}
+
+// The DOS date and time stamp of a modification time. DOS stamps cover 1980
+// to 2107; times outside stay at the nearest end so that they keep their order.
+void PackDosDateTime(time_t modified, uint16_t& date, uint16_t& time) {
+  std::tm local{};
+  localtime_r(&modified, &local);
+  int year = local.tm_year + 1900;
+  if (year < 1980) {
+    date = 1 << 5 | 1;
+    time = 0;
+  } else if (year > 2107) {
+    date = 127 << 9 | 12 << 5 | 31;
+    time = 23 << 11 | 59 << 5 | 29;
+  } else {
+    date = static_cast<uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | std::min(local.tm_sec, 59) / 2);
+  }
+}
+
+// Whether two paths name the same directory: true for "." and ".." only at
+// the root of the file system, which has no parent.
+bool SameDirectory(const char* a, const char* b) {
+  struct stat first, second;
+  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+bool DosMaskMatches(const std::string& mask, const std::string& name) {
+  // A name without an extension is also taken by "*.*", "NAME.*" and the
+  // "no extension" mask "*.".
+  if (name.find('.') == std::string::npos) {
+    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0)
+      return WildcardMatches(mask.substr(0, mask.size() - 2), name);
+    if (!mask.empty() && mask.back() == '.') return WildcardMatches(mask.substr(0, mask.size() - 1), name);
+  }
+  return WildcardMatches(mask, name);
 }
 
 bool DosFind::First(const std::string& mask, uint8_t attributes) {
@@ -204,27 +250,34 @@ bool DosFind::First(const std::string& mask, uint8_t attributes) {
   index_ = 0;
   DIR* handle = opendir(".");
   if (handle == nullptr) return false;
+  // The root directory has no "." and ".." entries under DOS.
+  bool atRoot = SameDirectory(".", "..");
   while (dirent* item = readdir(handle)) {
     std::string name = item->d_name;
     // Only names a DOS directory listing could hold.
     if (name.size() > 12) continue;
+    bool dots = name == "." || name == "..";
+    if (dots) {
+      if (atRoot || (!DosMaskMatches(mask, "x.x") && mask != name)) continue;
+    } else if (!DosMaskMatches(mask, name)) {
+      continue;
+    }
+    // Dot files are the hidden files of a Unix folder.
+    bool hidden = !dots && name[0] == '.';
+    if (hidden && !(attributes & kAttrHidden)) continue;
     struct stat info;
     if (stat(name.c_str(), &info) != 0) continue;
     bool isDirectory = S_ISDIR(info.st_mode);
     if (isDirectory && !(attributes & kAttrDirectory)) continue;
     if (!isDirectory && !S_ISREG(info.st_mode)) continue;
-    if (!(name == "." || name == "..") && !DosMaskMatches(mask, name)) continue;
-    if ((name == "." || name == "..") && !DosMaskMatches(mask, "x.x") && mask != name) continue;
     DosFindEntry entry;
     entry.name = name;
     entry.attribute = isDirectory ? kAttrDirectory : kAttrArchive;
-    if (access(name.c_str(), W_OK) != 0) entry.attribute |= kAttrReadOnly;
-    std::tm local{};
-    time_t modified = info.st_mtime;
-    localtime_r(&modified, &local);
-    int year = std::clamp(local.tm_year + 1900 - 1980, 0, 127);
-    entry.date = static_cast<uint16_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-    entry.time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    if (hidden) entry.attribute |= kAttrHidden;
+    // A folder the user may not write to is still an ordinary DOS directory;
+    // only files carry the read-only bit.
+    if (!isDirectory && access(name.c_str(), W_OK) != 0) entry.attribute |= kAttrReadOnly;
+    PackDosDateTime(info.st_mtime, entry.date, entry.time);
     entry.size = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
     matches_.push_back(entry);
   }

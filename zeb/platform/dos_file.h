@@ -82,7 +82,10 @@ struct DosFindEntry {
 // Find-first/find-next over the current directory: entries whose name
 // matches the mask (DOS wildcards, without regard to case). With
 // kAttrDirectory in attributes directories are included, otherwise only
-// normal files. "." and ".." are reported as DOS reports them.
+// normal files; dot files count as hidden and need kAttrHidden. "." and ".."
+// are reported as DOS reports them: for masks like "*.*", never at the root.
+// Names longer than 12 characters are left out (no DOS name is that long).
+// Dates and times are the packed DOS values of the modification time.
 class DosFind {
  public:
   // False when nothing matches.
@@ -95,7 +98,9 @@ class DosFind {
   size_t index_ = 0;
 };
 
-// Whether name matches a DOS wildcard mask ("*.WAD", "POSS?1.*").
+// Whether name matches a DOS wildcard mask ("*.WAD", "POSS?1.*"): "*" any
+// run of characters, "?" one character or none where a name part ends, "*."
+// names without an extension; case does not matter.
 bool DosMaskMatches(const std::string& mask, const std::string& name);
 
 // The environment as the program sees it. COMSPEC falls back to the user's
