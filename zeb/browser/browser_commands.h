@@ -15,6 +15,10 @@ void ShowOrPlayResource();
 // ALT+T / ALT+P: moves to the first entry whose name begins with prefix, or
 // shows message (position unchanged) when there is none.
 void JumpToResource(const char* prefix, int16_t message);
+// The rename after its dialog: text (as typed) becomes the name of the entry
+// under the cursor, in upper case and cut to 8 characters, in memory and in
+// the file.
+void ApplyRename(const char* text);
 // F3's command: the picture or sound export that fits the current entry.
 void ExportByKind();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zeb/browser/browser.h"
+#include "zeb/browser/browser_commands.h"
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
@@ -125,15 +126,19 @@ void RenameResource() {
     DrawDirectoryList();
     return;
   }
-  if (NameExists(FirstFieldText)) ShowMessage(17);  // renamed all the same
+  ApplyRename(FirstFieldText);
+}
+
+void ApplyRename(const char* text) {
+  if (NameExists(text)) ShowMessage(17);  // renamed all the same
 
   WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentIndex())];
   char oldName[9];
   std::memcpy(oldName, entry.name, sizeof oldName);
   // Padded with NUL bytes: nothing of the old name stays in the record.
   std::memset(entry.name, 0, sizeof entry.name);
-  for (int i = 0; i < 8 && FirstFieldText[i] != 0; ++i)
-    entry.name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(FirstFieldText[i])));
+  for (int i = 0; i < 8 && text[i] != 0; ++i)
+    entry.name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
 
   if (!WriteDirectoryRecords(AllEntries())) {
     std::memcpy(entry.name, oldName, sizeof oldName);
