@@ -8,7 +8,6 @@
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/machine.h"
-#include "zeb/ui/line_editor.h"
 
 namespace zeb::testing {
 namespace {
@@ -157,22 +156,7 @@ TEST(ReadOnlyWadTest, DeleteShowsWriteErrorAndChangesNothing) {
   EXPECT_EQ(EntriesShown(last), 30);
 }
 
-// The line editor is built elsewhere; until then the dialog tests wait.
-bool LineEditorTakesTypedText() {
-  platform::HeadlessPresenter presenter;
-  presenter.AddKeys("ab\r");
-  auto& pc = platform::Pc();
-  pc.Reset();
-  pc.SetPresenter(&presenter);
-  FirstFieldText[0] = 0;
-  const bool works = EditFirstField(39, 11, 5, 0) == 0 && std::string(FirstFieldText) == "ab";
-  pc.SetPresenter(nullptr);
-  pc.Reset();
-  return works;
-}
-
 TEST(RenameTest, DialogStoresTheNameInUpperCaseCutToEight) {
-  if (!LineEditorTakesTypedText()) GTEST_SKIP() << "the line editor is still a placeholder";
   ScratchDir dir;
   dir.Write("DOOM2.WAD", BuildWad({{"LONGNAME", {1}}, {"B", {2}}, {"C", {3}}}));
   WriteDefaultConfig(dir);
@@ -190,7 +174,6 @@ TEST(RenameTest, DialogStoresTheNameInUpperCaseCutToEight) {
 }
 
 TEST(RenameTest, ReadOnlyDialogShowsWriteError) {
-  if (!LineEditorTakesTypedText()) GTEST_SKIP() << "the line editor is still a placeholder";
   ScratchDir dir;
   dir.Write("MINE.WAD", NumberedWad(3));
   WriteDefaultConfig(dir);

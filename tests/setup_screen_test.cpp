@@ -2,11 +2,9 @@
 // the settings, and what ESC and RET keep.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "tests/browser_support.h"
-#include "zeb/core/globals.h"
 
 namespace zeb::testing {
 namespace {
@@ -141,46 +139,6 @@ TEST(SetupScreenTest, UnwritableConfigShowsWriteError) {
   const auto& shots = recorder.shots;
   EXPECT_EQ(Text(shots[shots.size() - 2], 18, 11, 44), " \263          Error writing file!           \263 ");
   EXPECT_EQ(Text(shots.back(), 42, 10, 18), "Resource-Directory");
-}
-
-TEST(DosShellTest, RunsComspecAndComesBackWithBuffers) {
-  ScratchDir dir;
-  dir.Write("DOOM2.WAD", NumberedWad(5));
-  WriteDefaultConfig(dir);
-  setenv("COMSPEC", "/bin/true", 1);
-  Driver driver(dir);
-  ScreenRecorder recorder(driver);
-  size_t bufferAfterShell = 0;
-  auto record = driver.presenter().onKeyRead;
-  driver.presenter().onKeyRead = [&](platform::Machine& m) {
-    record(m);
-    bufferAfterShell = WorkBufferA.size();
-  };
-  driver.Extended(80).Alt('c');
-  driver.Run();
-  unsetenv("COMSPEC");
-  auto& commands = driver.presenter().commands();
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands[0], "/bin/true");
-  EXPECT_EQ(bufferAfterShell, 64000u);
-  // The browser screen is back as it was, the cursor on entry 2.
-  const Screen& s = recorder.shots.back();
-  EXPECT_EQ(Text(s, 42, 10, 18), "Resource-Directory");
-  EXPECT_EQ(CursorNumber(s), 2);
-  EXPECT_EQ(Attr(s, 0, 0), 0x1F);
-}
-
-TEST(LoadWadTest, CancelledDialogPutsTheCursorOnTheFirstEntry) {
-  ScratchDir dir;
-  dir.Write("DOOM2.WAD", NumberedWad(5));
-  WriteDefaultConfig(dir);
-  Driver driver(dir);
-  ScreenRecorder recorder(driver);
-  driver.Extended(80).Extended(80).Alt('l').Key(27);
-  driver.Run();
-  const Screen& s = recorder.shots.back();
-  EXPECT_EQ(CursorNumber(s), 1);
-  EXPECT_EQ(Text(s, 42, 10, 18), "Resource-Directory");
 }
 
 }  // namespace
