@@ -210,3 +210,49 @@ TEST(BrowserKeysTest, AltJumpsToTexturesAndPNamesOrSaysNotFound) {
 
 }  // namespace
 }  // namespace zeb::testing
+
+namespace zeb::testing {
+namespace {
+
+std::string MessageRow(const Screen& s) { return Text(s, 18, 11, 44); }
+
+// What RET and F3 do by the kind of the entry, with the viewers and the
+// exports not yet part of this test's concern: only the messages show.
+TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
+  struct Case {
+    std::string search;
+    std::vector<uint8_t> keys;
+    std::string message;  // "" when no box appears
+  };
+  const std::string cantShow = " \263     Can't show/play this resource!     \263 ";
+  const std::string cantExport = " \263   Can't export. No GIF/WAV resource!   \263 ";
+  const Case cases[] = {
+      {"things", {13}, cantShow},         {"demo1", {13}, cantShow},   {"dppistol", {13}, cantShow},
+      {"playpal", {13}, cantShow},        {"possa1", {13}, ""},        {"dspistol", {13}, ""},
+      {"things", {0, 61}, cantExport},    {"possa1", {0, 61}, ""},     {"dspistol", {0, 61}, ""},
+      {"d_runnin", {0, 61}, cantExport},
+  };
+  ScratchDir dir;
+  dir.Copy(kFreedoom2, "DOOM2.WAD");
+  WriteDefaultConfig(dir);
+  for (const Case& c : cases) {
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    driver.Keys(c.search);
+    for (uint8_t k : c.keys) driver.Key(k);
+    driver.Run();
+    bool boxShown = false, rightBox = false;
+    for (const Screen& s : recorder.shots) {
+      if (Text(s, 18, 10, 2) != " \332") continue;
+      boxShown = true;
+      rightBox = rightBox || MessageRow(s) == c.message;
+    }
+    EXPECT_EQ(boxShown, !c.message.empty()) << c.search << " " << int(c.keys.back());
+    if (!c.message.empty()) {
+      EXPECT_TRUE(rightBox) << c.search;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeb::testing

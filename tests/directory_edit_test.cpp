@@ -106,10 +106,11 @@ TEST(DeleteTest, ListStaysInsideTheShorterDirectory) {
     EXPECT_EQ(CursorRowOn(s), c.expectRow) << c.entries << "/" << c.markFromTop;
     for (int row = 2; row <= 23; ++row) {
       const int number = c.expectTop + row - 2;
-      if (number <= left)
+      if (number <= left) {
         EXPECT_EQ(std::stoi(Text(s, 2, row, 5)), number);
-      else
+      } else {
         EXPECT_EQ(ListText(s, row), std::string(20, ' '));
+      }
     }
     EXPECT_EQ(ReadRecords(dir.Read("DOOM2.WAD")).size(), static_cast<size_t>(left));
   }
