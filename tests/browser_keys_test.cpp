@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/browser_support.h"
+#include "zeb/browser/browser.h"
+#include "zeb/core/globals.h"
+#include "zeb/core/settings.h"
+#include "zeb/core/wad_directory.h"
+#include "zeb/ui/directory_screen.h"
+#include "zeb/ui/modes.h"
 
 namespace zeb::testing {
 namespace {
@@ -208,11 +214,6 @@ TEST(BrowserKeysTest, AltJumpsToTexturesAndPNamesOrSaysNotFound) {
   }
 }
 
-}  // namespace
-}  // namespace zeb::testing
-
-namespace zeb::testing {
-namespace {
 
 std::string MessageRow(const Screen& s) { return Text(s, 18, 11, 44); }
 
@@ -252,6 +253,50 @@ TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
       EXPECT_TRUE(rightBox) << c.search;
     }
   }
+}
+
+
+// The PNames editor runs the loop again as a selection screen: movement,
+// viewing, marks and search only; "-" is a search character there.
+TEST(BrowserKeysTest, SelectionModeOffersOnlyListKeys) {
+  ScratchDir dir;
+  dir.Write("A.WAD", NumberedWad(30));
+  const std::vector<uint8_t> before = dir.Read("A.WAD");
+  ResetGlobals();
+  SetDefaultSettings();
+  auto& pc = platform::Pc();
+  pc.Reset();
+  platform::HeadlessPresenter presenter;
+  pc.SetPresenter(&presenter);
+  std::vector<Screen> shots;
+  presenter.onKeyRead = [&](platform::Machine& m) { shots.emplace_back(m.textMemory, m.textMemory + 4000); };
+  ResourceDirectory.assign(30, WadDirEntry{});
+  OpenWad = platform::DosFile::Open((dir / "A.WAD").string(), "rb+");
+  ASSERT_TRUE(OpenWad);
+  QuietLoad = 1;
+  ReadWadDirectory();
+  PNamesEditMode = PNamesSelectMode = 1;
+  DrawDirectoryScreen();
+  DrawDirectoryList();
+  presenter.AddKey('-');
+  presenter.AddExtendedKey(19, true);  // ALT+R
+  presenter.AddExtendedKey(60);        // F2
+  presenter.AddExtendedKey(80);        // Down still moves
+  presenter.AddKey(' ');               // and SPACE still marks
+  presenter.AddKey(27);
+  RunBrowser();
+  pc.SetPresenter(nullptr);
+
+  EXPECT_EQ(dir.Read("A.WAD"), before);
+  EXPECT_STREQ(SearchString, "-");
+  EXPECT_EQ(MarkedCount, 1);
+  EXPECT_EQ(ResourceDirectory[1].mark, 1);
+  ASSERT_EQ(shots.size(), 9u);
+  EXPECT_EQ(Text(shots.back(), 33, 10, 37), "Resource-Directory, Select new PNames");
+  // No dialog box ever covered the list.
+  for (const Screen& s : shots) EXPECT_NE(Text(s, 27, 10, 2), " \332");
+  EXPECT_EQ(CursorNumber(shots.back()), 3);
+  ResetGlobals();
 }
 
 }  // namespace
