@@ -41,6 +41,7 @@ enum KeyCode : int {
   kF5 = 63,
   kF6 = 64,
   kF7 = 65,
+  kF8 = 66,
   kF9 = 67,
   kF10 = 68,
   kHome = 71,
@@ -79,22 +80,25 @@ void UpdateMusicIndicator() {
   }
 }
 
+void ForOneOrMarked(void (*command)()) {
+  if (MarkedCount > 0)
+    RunForMarked(command);
+  else
+    command();
+}
+
 // F4: one PWAD name first when the marked resources go into one file.
-void ExportMarkedToPwad() {
-  if (MarkedCount > 0) {
-    if (OnePwadChosen() && AskOnePwadName() < 0) {
-      DrawDirectoryScreen();
-      DrawDirectoryList();
-      return;
-    }
-    const SavedPosition saved = SavedPosition::Take();
-    RunForMarked(ExportToPwad);
-    saved.Restore();
+void ExportToPwadKey() {
+  if (MarkedCount > 0 && OnePwadChosen() && AskOnePwadName() < 0) {
     DrawDirectoryScreen();
     DrawDirectoryList();
     return;
   }
-  ExportToPwad();
+  const SavedPosition saved = SavedPosition::Take();
+  ForOneOrMarked(ExportToPwad);
+  saved.Restore();
+  DrawDirectoryScreen();
+  DrawDirectoryList();
 }
 
 void ImportRawIntoPwad() {
@@ -108,13 +112,6 @@ void ImportRawIntoPwad() {
     return;
   }
   RunForMarked(ImportRawToPwad);
-}
-
-void ForOneOrMarked(void (*command)()) {
-  if (MarkedCount > 0)
-    RunForMarked(command);
-  else
-    command();
 }
 
 // The movement keys, which every mode of the loop has.
@@ -181,11 +178,11 @@ void CommandKeys(int& code, bool alt) {
     case kF1: HexDump(); break;
     case kF2: ForOneOrMarked(ExportRaw); break;
     case kF3: ForOneOrMarked(ExportByKind); break;
-    case kF4: ExportMarkedToPwad(); break;
+    case kF4: ExportToPwadKey(); break;
     case kF5: ForOneOrMarked(ImportRawToIwad); break;
     case kF6: ImportRawIntoPwad(); break;
     case kF7:
-    case kF7 + 1:
+    case kF8:
     case kF9: RunImportKey(code); break;
     default: return;
   }
