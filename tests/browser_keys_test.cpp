@@ -256,6 +256,32 @@ TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
 }
 
 
+// RET on a texture or PNAMES resource goes to its editor by name, with the
+// search emptied and the list position kept for the way back.
+TEST(BrowserKeysTest, ReturnOnTextureAndPNamesEmptiesTheSearch) {
+  ScratchDir dir;
+  dir.Copy(kFreedoom2, "DOOM2.WAD");
+  WriteDefaultConfig(dir);
+  std::vector<WadRecord> records = ReadRecords(dir.Read("DOOM2.WAD"));
+  auto first = [&](const std::string& prefix) {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].Name().rfind(prefix, 0) == 0) return static_cast<int>(i) + 1;
+    return 0;
+  };
+  for (std::string name : {"texture1", "pnames"}) {
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    driver.Keys(name + "\r");
+    driver.Keys("poss");
+    driver.Run();
+    const auto& shots = recorder.shots;
+    const size_t afterReturn = name.size() + 1;
+    EXPECT_EQ(CursorNumber(shots[afterReturn]), CursorNumber(shots[afterReturn - 1])) << name;
+    EXPECT_EQ(CursorNumber(shots.back()), first("POSS")) << name;
+    EXPECT_EQ(Text(shots.back(), 27, 22, 8), "poss    ") << name;
+  }
+}
+
 // The PNames editor runs the loop again as a selection screen: movement,
 // viewing, marks and search only; "-" is a search character there.
 TEST(BrowserKeysTest, SelectionModeOffersOnlyListKeys) {
