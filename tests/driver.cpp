@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "zeb/core/startup.h"
 #include "zeb/platform/machine.h"
@@ -59,10 +60,12 @@ uint8_t ScreenAttr(const uint8_t* memory, int column, int row) { return memory[(
 std::string RunResult::Row(int row) const { return ScreenRow(screen.data(), row); }
 
 Driver& Driver::Alt(char letter) {
-  static const char kQwerty[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-  const char* at = std::strchr(kQwerty, letter);
-  if (at == nullptr) throw std::invalid_argument("no ALT code for that letter");
-  presenter_.AddExtendedKey(static_cast<uint8_t>(16 + (at - kQwerty)), true);
+  // The scan codes run along the keyboard rows; the gaps are other keys.
+  static constexpr char kQwerty[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
+  const std::string_view rows(kQwerty, sizeof kQwerty - 1);
+  const size_t at = letter == 0 ? std::string_view::npos : rows.find(letter);
+  if (at == std::string_view::npos) throw std::invalid_argument("no ALT code for that letter");
+  presenter_.AddExtendedKey(static_cast<uint8_t>(16 + at), true);
   return *this;
 }
 

@@ -66,7 +66,11 @@ TEST(ScreenTest, MessageBoxTakesOneCharacterAndLeavesTheRest) {
   Pc().Reset();
   Pc().SetPresenter(&presenter);
   uint8_t box[4][44 * 2];
+  // Only the first read sees the box; the redraw after it covers the box.
+  bool taken = false;
   presenter.onKeyRead = [&](platform::Machine& m) {
+    if (taken) return;
+    taken = true;
     for (int r = 0; r < 4; ++r) std::memcpy(box[r], m.textMemory + ((10 + r) * 80 + 18) * 2, sizeof box[r]);
   };
   ShowMessage(3);

@@ -16,6 +16,9 @@ extern int16_t PictureSizeY;
 extern int16_t PictureXOffset;
 extern int16_t PictureYOffset;
 
+// The ten per-map resource names, THINGS to BLOCKMAP.
+extern const char* const LevelLumpNames[10];
+
 // Classifies CurrentEntry and fills the status panel.
 void ClassifyEntry();
 

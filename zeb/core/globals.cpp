@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "zeb/ui/directory_screen.h"
 #include "zeb/ui/modes.h"
 
 namespace zeb {
@@ -63,6 +64,8 @@ void ResetGlobals() {
   TextureOutfileName.clear();
   std::memset(CurrentPicturePalette, 0, sizeof CurrentPicturePalette);
   PNamesListMode = PatchEditMode = TextureViewMode = PNamesEditMode = PNamesSelectMode = 0;
+  std::memset(SearchString, 0, sizeof SearchString);
+  SearchLength = 0;
 }
 
 }  // namespace zeb

@@ -12,4 +12,8 @@ extern uint8_t TextureViewMode;
 extern uint8_t PNamesEditMode;
 extern uint8_t PNamesSelectMode;
 
+// The size of the texture the patch editor composes, shown in its title.
+extern int16_t NewTextureWidth;
+extern int16_t NewTextureHeight;
+
 }  // namespace zeb

@@ -1,0 +1,221 @@
+// The status panel and the kind flags for real Freedoom resources and for
+// small WADs built to hit each rule of the classification.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "tests/browser_support.h"
+#include "zeb/browser/classify.h"
+
+namespace zeb::testing {
+namespace {
+
+struct Panel {
+  std::string type;   // row 8 from column 27, 28 cells
+  std::string usage;  // row 8 from column 55, 21 cells
+  uint8_t typeAttr = 0;
+  int graphicKind = 0, soundFlag = 0, musicFlag = 0, textScreenFlag = 0;
+  int sizeX = 0, sizeY = 0;
+};
+
+// Runs the driver and reads the panel and the flags at every key read.
+std::vector<Panel> Panels(Driver& driver) {
+  std::vector<Panel> panels;
+  driver.presenter().onKeyRead = [&](platform::Machine& m) {
+    Screen s(m.textMemory, m.textMemory + 4000);
+    panels.push_back({Text(s, 27, 8, 28), Text(s, 55, 8, 21), Attr(s, 27, 8), GraphicKind, SoundFlag, MusicFlag,
+                      TextScreenFlag, PictureSizeX, PictureSizeY});
+  };
+  driver.Run();
+  return panels;
+}
+
+std::string Pad(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
+
+std::string RunPython(const std::string& script, const std::string& argument) {
+  std::string command = "/usr/bin/python3 -c '" + script + "' " + argument;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+  return out;
+}
+
+// Version, skill, map and time of a demo, read by Python from the WAD.
+const char* kDemoReader = R"(
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+n, off = struct.unpack_from("<ii", d, 4)
+for i in range(n):
+    o, s, name = struct.unpack_from("<ii8s", d, off + 16 * i)
+    if name.rstrip(b"\0") == sys.argv[2].encode():
+        b = d[o:o + 4]
+        v = (b[0] - 100) % 256
+        fields = b[1:4] if v <= 10 else b[0:3]
+        if v > 10: v = 4
+        t = int((s - 14) // 4 * 100 / 35)
+        print("%d Skill %d, E%dM%d, Time: %d:%d,%dm" % (v, fields[0] + 1, fields[1], fields[2], t // 6000, t % 6000 // 100, t % 100), end="")
+        break
+)";
+
+TEST(ClassifyTest, FreedoomResourcesOfEveryKind) {
+  struct Case {
+    std::string search;
+    std::string type, usage;
+    int graphicKind, soundFlag, musicFlag, textScreenFlag;
+  };
+  const Case cases[] = {
+      {"things", "Level Data", "", 0, 0, 0, 0},
+      {"possa1", "Graphic Resource [", "Zombieman", 1, 0, 0, 0},
+      {"floor0_1", "Graphic Resource [ 64, 64]", "Floor/Ceiling", 2, 0, 0, 0},
+      {"dspistol", "Sound Resource", "", 0, 1, 0, 0},
+      {"dppistol", "Speaker Sound Resource", "", 0, 0, 0, 0},
+      {"d_runnin", "Music Resource (MUS)", "", 0, 0, 1, 0},
+      {"endoom", "Text mode screen", "", 0, 0, 0, 1},
+      {"playpal", "Unknown", "", 0, 0, 0, 0},
+  };
+  ScratchDir dir;
+  dir.Copy(kFreedoom2, "DOOM2.WAD");
+  WriteDefaultConfig(dir);
+  for (const Case& c : cases) {
+    Driver driver(dir);
+    driver.Keys(c.search);
+    std::vector<Panel> panels = Panels(driver);
+    const Panel& p = panels.back();
+    EXPECT_EQ(p.type.substr(0, c.type.size()), c.type) << c.search;
+    EXPECT_EQ(p.usage, Pad(c.usage, 21)) << c.search;
+    EXPECT_EQ(p.typeAttr, 0x07) << c.search;
+    EXPECT_EQ(p.graphicKind, c.graphicKind) << c.search;
+    EXPECT_EQ(p.soundFlag, c.soundFlag) << c.search;
+    EXPECT_EQ(p.musicFlag, c.musicFlag) << c.search;
+    EXPECT_EQ(p.textScreenFlag, c.textScreenFlag) << c.search;
+    if (c.graphicKind == 1) {
+      // The picture's own width and height from its header.
+      char size[16];
+      std::snprintf(size, sizeof size, "[%3d,%3d]", p.sizeX, p.sizeY);
+      EXPECT_EQ(p.type.substr(17, 9), size);
+      EXPECT_GT(p.sizeX, 0);
+    }
+  }
+}
+
+TEST(ClassifyTest, DemosShowVersionSkillMapAndTime) {
+  ScratchDir dir;
+  dir.Copy(kFreedoom2, "DOOM2.WAD");
+  WriteDefaultConfig(dir);
+  for (std::string demo : {"DEMO1", "DEMO2", "DEMO3"}) {
+    std::string expected = RunPython(kDemoReader, (dir / "DOOM2.WAD").string() + " " + demo);
+    ASSERT_FALSE(expected.empty());
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    std::string keys = demo;
+    for (char& c : keys) c = static_cast<char>(std::tolower(c));
+    driver.Keys(keys);
+    driver.Run();
+    const Screen& s = recorder.shots.back();
+    EXPECT_EQ(Text(s, 27, 8, 12 + static_cast<int>(expected.size())), "Demo LMP v1." + expected);
+    EXPECT_EQ(Attr(s, 27, 8), 0x07);
+    // The numbers come through the console in the cells' white on black.
+    EXPECT_EQ(Attr(s, 39, 8), 0x0F);
+    EXPECT_EQ(recorder.cursors.back(), std::make_pair(1, 1));
+  }
+}
+
+std::vector<uint8_t> Words(std::initializer_list<int> words, size_t size) {
+  std::vector<uint8_t> data(size, 0x80);
+  size_t at = 0;
+  for (int w : words) {
+    if (at + 1 < size) {
+      data[at] = static_cast<uint8_t>(w);
+      data[at + 1] = static_cast<uint8_t>(w >> 8);
+    }
+    at += 2;
+  }
+  return data;
+}
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> bytes, size_t size) {
+  std::vector<uint8_t> data(size, 0);
+  size_t at = 0;
+  for (int b : bytes) data[at++] = static_cast<uint8_t>(b);
+  return data;
+}
+
+TEST(ClassifyTest, RulesOnBuiltResources) {
+  struct Case {
+    Lump lump;
+    std::string type, usage;
+    int graphicKind, soundFlag, musicFlag, textScreenFlag;
+  };
+  const Case cases[] = {
+      {{"FLATA", Words({64, 64}, 4096)}, "Graphic Resource [ 64, 64]", "Floor/Ceiling", 2, 0, 0, 0},
+      {{"PICA", Words({100, 50}, 4096)}, "Graphic Resource [100, 50]", "", 1, 0, 0, 0},
+      {{"FLATB", Words({0x8080, 0x8080}, 4096)}, "Graphic Resource [ 64, 64]", "Floor/Ceiling", 2, 0, 0, 0},
+      {{"FLATC", Words({0x8080, 0x8080}, 4160)}, "Graphic Resource [ 64, 64]", "Floor/Ceiling", 2, 0, 0, 0},
+      {{"things", Words({0, 0}, 20)}, "Unknown", "", 0, 0, 0, 0},
+      {{"THINGS", Words({10, 10}, 20)}, "Level Data", "", 0, 0, 0, 0},
+      {{"BOSSA1", Words({40, 60}, 60001)}, "Graphic Resource [ 40, 60]", "", 1, 0, 0, 0},
+      {{"BOSSA1", Words({40, 60}, 6000)}, "Graphic Resource [ 40, 60]", "Baron Of Hell", 1, 0, 0, 0},
+      {{"BOS2A1", Words({40, 60}, 6000)}, "Graphic Resource [ 40, 60]", "Hell Knight", 1, 0, 0, 0},
+      {{"misfa0", Words({9, 9}, 200)}, "Graphic Resource [  9,  9]", "Rocket-launcher", 1, 0, 0, 0},
+      {{"DSBEEP", Words({0, 96}, 100)}, "Speaker Sound Resource", "", 0, 0, 0, 0},
+      {{"DPBEEP", Words({0, 95}, 100)}, "Sound Resource", "", 0, 1, 0, 0},
+      {{"dsbeep", Words({400, 0}, 100)}, "Sound Resource", "", 0, 1, 0, 0},
+      {{"NOISE", Words({3, 11025}, 100)}, "Sound Resource", "", 0, 1, 0, 0},
+      {{"D_EMPTY", {}}, "Music Resource (MUS)", "", 0, 0, 1, 0},
+      {{"musx", Words({0, 0}, 30)}, "Music Resource (MUS)", "", 0, 0, 1, 0},
+      {{"demo9", Bytes({2, 0, 5, 1}, 14 + 4 * 35 * 65 + 4 * 3)}, "Demo LMP v1.4 Skill 3, E0M5, Time: 1:5,8", "", 0, 0,
+       0, 0},
+      {{"DEMO8", Bytes({109, 3, 1, 2}, 14 + 4 * 35 * 2)}, "Demo LMP v1.9 Skill 4, E1M2, Ti", "", 0, 0, 0, 0},
+      {{"endtext", Words({0, 0}, 4000)}, "Text mode screen", "", 0, 0, 0, 1},
+      {{"LOADING", Words({0, 0}, 4000)}, "Text mode screen", "", 0, 0, 0, 1},
+      {{"LOADIX", Words({0, 0}, 40)}, "Unknown", "", 0, 0, 0, 0},
+  };
+  std::vector<Lump> lumps;
+  for (const Case& c : cases) lumps.push_back(c.lump);
+  ScratchDir dir;
+  dir.Write("DOOM2.WAD", BuildWad(lumps));
+  WriteDefaultConfig(dir);
+  Driver driver(dir);
+  for (size_t i = 1; i < lumps.size(); ++i) driver.Extended(80);
+  std::vector<Panel> panels = Panels(driver);
+  // Shots at the 0 of each Down key, then the ESC at the end.
+  for (size_t i = 0; i < lumps.size(); ++i) {
+    const Case& c = cases[i];
+    const Panel& p = panels[2 * i];
+    std::string row = p.type + p.usage;
+    EXPECT_EQ(row.substr(0, c.type.size()), c.type) << c.lump.name;
+    if (c.type.rfind("Demo", 0) != 0) {
+      EXPECT_EQ(p.type, Pad(c.type, 28)) << c.lump.name;
+      EXPECT_EQ(p.usage, Pad(c.usage, 21)) << c.lump.name;
+    }
+    EXPECT_EQ(p.graphicKind, c.graphicKind) << c.lump.name;
+    EXPECT_EQ(p.soundFlag, c.soundFlag) << c.lump.name;
+    EXPECT_EQ(p.musicFlag, c.musicFlag) << c.lump.name;
+    EXPECT_EQ(p.textScreenFlag, c.textScreenFlag) << c.lump.name;
+  }
+}
+
+// Trailing blanks of the type texts erase a longer text drawn before, and a
+// resource shorter than its header reads zeros past the end of the file.
+TEST(ClassifyTest, ShortLastResourceAndPanelClearing) {
+  ScratchDir dir;
+  std::vector<uint8_t> wad = BuildWad({{"DEMO1", Bytes({109, 1, 1, 1}, 14 + 4 * 35 * 600)}, {"TINY", {3}}});
+  // Move TINY's data to the very end of the file, after the directory.
+  Put32(wad, wad.size() - 16, static_cast<uint32_t>(wad.size()));
+  wad.push_back(3);
+  dir.Write("DOOM2.WAD", wad);
+  WriteDefaultConfig(dir);
+  Driver driver(dir);
+  driver.Extended(80);
+  std::vector<Panel> panels = Panels(driver);
+  EXPECT_EQ(panels[0].type.substr(0, 12), "Demo LMP v1.");
+  EXPECT_EQ(panels.back().type, Pad("Unknown", 28));
+  EXPECT_EQ(panels.back().usage, Pad("", 21));
+  EXPECT_EQ(panels.back().sizeX, 3);
+  EXPECT_EQ(panels.back().sizeY, 0);
+}
+
+}  // namespace
+}  // namespace zeb::testing

@@ -1,0 +1,55 @@
+#include "zeb/browser/demo_description.h"
+
+#include "zeb/core/globals.h"
+#include "zeb/platform/machine.h"
+#include "zeb/ui/screen.h"
+
+namespace zeb {
+
+namespace {
+
+// Demos of the games before version 1.4 begin with the skill byte; later ones
+// carry 100 + the version first.
+constexpr int kHighestVersion = 10;
+constexpr int kVersionWithoutByte = 4;
+
+uint8_t NextByte() {
+  uint8_t value = 0;
+  if (OpenWad) OpenWad->ReadU8(value);
+  return value;
+}
+
+}  // namespace
+
+void DescribeDemo(const WadDirEntry& entry) {
+  if (OpenWad) OpenWad->Seek(entry.offset);
+  const uint8_t first = NextByte();
+  int version = static_cast<uint8_t>(first - 100);
+  int skill;
+  if (version > kHighestVersion) {
+    version = kVersionWithoutByte;
+    skill = first + 1;
+  } else {
+    skill = NextByte() + 1;
+  }
+  const int episode = NextByte();
+  const int map = NextByte();
+
+  // 35 tics a second, 4 bytes a tic, after the 13-byte header and the end mark.
+  const int32_t tics = (entry.size - 14) / 4;
+  const int32_t hundredths = static_cast<int32_t>(tics * 100.0 / 35.0);
+  const int32_t minutes = hundredths / 6000;
+  const int32_t rest = hundredths - minutes * 6000;
+  const int32_t seconds = rest / 100;
+  const int32_t fraction = rest - seconds * 100;
+
+  PutText(27, 8, 0, 7, "Demo LMP v1.");
+  auto& pc = platform::Pc();
+  // The console keeps the cells' colours: the numbers come out white on black.
+  pc.SetCursor(39, 8);
+  pc.ConsolePrintf("%d Skill %d, E%dM%d, Time: %d:%d,%dm", version, skill, episode, map, static_cast<int>(minutes),
+                   static_cast<int>(seconds), static_cast<int>(fraction));
+  pc.SetCursor(1, 1);
+}
+
+}  // namespace zeb

@@ -1,0 +1,151 @@
+// Rename and delete: the two commands that change the open WAD's directory.
+// The file is written first; the directory in memory follows only when the
+// file took the change, so the screen never shows what the file lacks.
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zeb/browser/browser.h"
+#include "zeb/browser/browser_commands.h"
+#include "zeb/browser/list_movement.h"
+#include "zeb/core/globals.h"
+#include "zeb/core/wad_directory.h"
+#include "zeb/ui/directory_screen.h"
+#include "zeb/ui/line_editor.h"
+#include "zeb/ui/screen.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int kRecordSize = 16;
+constexpr int kEntryCountOffset = 4;
+
+void PutLittleEndian32(uint8_t* at, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Writes the records of the given entries at DirectoryOffset; true when the
+// file took them.
+bool WriteDirectoryRecords(const std::vector<const WadDirEntry*>& entries) {
+  std::vector<uint8_t> records(entries.size() * kRecordSize);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t* record = records.data() + i * kRecordSize;
+    PutLittleEndian32(record, entries[i]->offset);
+    PutLittleEndian32(record + 4, entries[i]->size);
+    std::memcpy(record + 8, entries[i]->name, 8);
+  }
+  if (!OpenWad->Seek(DirectoryOffset)) return false;
+  if (OpenWad->Write(records.data(), records.size()) != records.size()) return false;
+  return OpenWad->Flush();
+}
+
+std::vector<const WadDirEntry*> AllEntries() {
+  std::vector<const WadDirEntry*> entries;
+  for (int i = 0; i < EntryCount; ++i) entries.push_back(&ResourceDirectory[static_cast<size_t>(i)]);
+  return entries;
+}
+
+void DrawRenameBox() {
+  PutText(27, 10, 5, 15, (" \332 Rename Resource - Enter new Name: " + std::string(10, '\304') + "\277 ").c_str());
+  PutText(27, 11, 5, 15, " \263     Name:                                   \263 ");
+  PutText(27, 12, 5, 15, (" \300" + std::string(46, '\304') + "\331 ").c_str());
+}
+
+bool NameExists(const char* name) {
+  for (int i = 0; i < EntryCount; ++i)
+    if (std::strcmp(ResourceDirectory[static_cast<size_t>(i)].name, name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void DeleteMarked() {
+  const int current = CurrentIndex();
+  // Without marks the entry under the cursor goes; that mark is only a
+  // selection and does not outlive a failed write.
+  const bool markedCurrent = MarkedCount == 0;
+  if (markedCurrent) {
+    ResourceDirectory[static_cast<size_t>(current)].mark = 1;
+    MarkedCount = 1;
+  }
+
+  std::vector<const WadDirEntry*> kept;
+  for (int i = 0; i < EntryCount; ++i)
+    if (ResourceDirectory[static_cast<size_t>(i)].mark == 0) kept.push_back(&ResourceDirectory[static_cast<size_t>(i)]);
+  const int removed = EntryCount - static_cast<int>(kept.size());
+
+  bool written = WriteDirectoryRecords(kept);
+  // The bytes of the old directory beyond the new one stay in the file.
+  written = written && OpenWad->Seek(kEntryCountOffset) && OpenWad->WriteI32(static_cast<int32_t>(kept.size())) &&
+            OpenWad->Flush();
+  if (!written) {
+    if (markedCurrent) {
+      ResourceDirectory[static_cast<size_t>(current)].mark = 0;
+      MarkedCount = 0;
+    }
+    ShowMessage(3);
+    return;
+  }
+
+  std::vector<WadDirEntry> remaining;
+  remaining.reserve(kept.size());
+  for (const WadDirEntry* entry : kept) remaining.push_back(*entry);
+  for (size_t i = 0; i < remaining.size(); ++i) {
+    ResourceDirectory[i] = remaining[i];
+    ResourceDirectory[i].mark = 0;
+  }
+  EntryCount = static_cast<int32_t>(remaining.size());
+  MarkedCount = 0;
+  if (EntryCount == 0) return;
+
+  if (CurrentIndex() >= EntryCount) {
+    CursorRow = static_cast<int16_t>(CursorRow - removed);
+    if (CursorRow < kTopListRow) {
+      CursorRow = kTopListRow;
+      ListTop = static_cast<int16_t>(ListTop - removed);
+    }
+  }
+  if (ListTop < 0) ListTop = 0;
+  // The rule above can leave rows or the cursor past the last entry.
+  KeepCursorOnEntry(CurrentIndex());
+  // The entry count in the information box changed as well.
+  DrawDirectoryScreen();
+  DrawDirectoryList();
+}
+
+void RenameResource() {
+  DrawRenameBox();
+  FirstFieldText[0] = 0;
+  const int16_t result = EditFirstField(39, 11, 5, 0);
+  ParkCursor();
+  if (result < 0) {
+    DrawDirectoryScreen();
+    DrawDirectoryList();
+    return;
+  }
+  ApplyRename(FirstFieldText);
+}
+
+void ApplyRename(const char* text) {
+  if (NameExists(text)) ShowMessage(17);  // renamed all the same
+
+  WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentIndex())];
+  char oldName[9];
+  std::memcpy(oldName, entry.name, sizeof oldName);
+  // Padded with NUL bytes: nothing of the old name stays in the record.
+  std::memset(entry.name, 0, sizeof entry.name);
+  for (int i = 0; i < 8 && text[i] != 0; ++i)
+    entry.name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+
+  if (!WriteDirectoryRecords(AllEntries())) {
+    std::memcpy(entry.name, oldName, sizeof oldName);
+    ShowMessage(3);
+  }
+  DrawDirectoryScreen();
+  DrawDirectoryList();
+}
+
+}  // namespace zeb

@@ -1,0 +1,70 @@
+#include <cstring>
+
+#include "zeb/browser/browser.h"
+#include "zeb/browser/browser_commands.h"
+#include "zeb/browser/classify.h"
+#include "zeb/browser/list_movement.h"
+#include "zeb/browser/pending_commands.h"
+#include "zeb/core/globals.h"
+#include "zeb/core/settings.h"
+#include "zeb/core/wad_directory.h"
+#include "zeb/ui/directory_screen.h"
+#include "zeb/ui/modes.h"
+#include "zeb/ui/screen.h"
+#include "zeb/view/viewers.h"
+
+namespace zeb {
+
+namespace {
+
+void ClearSearch() {
+  SearchString[0] = 0;
+  SearchLength = 0;
+}
+
+}  // namespace
+
+void ShowOrPlayResource() {
+  const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentIndex())];
+  if (!PNamesEditMode && NamePrefixEquals(entry.name, "TEXT", 4)) {
+    std::memcpy(TextureLumpName, entry.name, sizeof TextureLumpName);
+    const SavedPosition saved = SavedPosition::Take();
+    ClearSearch();
+    OpenTextureDirectory();
+    saved.Restore();
+  } else if (!PNamesEditMode && NamePrefixEquals(entry.name, "PNAMES", 6)) {
+    const SavedPosition saved = SavedPosition::Take();
+    ClearSearch();
+    EditPNames();
+    saved.Restore();
+  } else {
+    if (GraphicKind == 0 && SoundFlag == 0 && MusicFlag == 0 && TextScreenFlag == 0) ShowMessage(1);
+    if (GraphicKind != 0) ShowGraphic();
+    if (SoundFlag != 0 && (Settings[kSoundOutputSB] == 1 || Settings[kSoundOutputSP] == 1)) PlaySound();
+    if (MusicFlag != 0) PlayMusic();
+    if (TextScreenFlag != 0) ShowTextScreen();
+  }
+  DrawDirectoryList();
+}
+
+void JumpToResource(const char* prefix, int16_t message) {
+  const int hit = FindEntryByPrefix(prefix, static_cast<int>(std::strlen(prefix)));
+  if (hit >= 0) {
+    PositionOnEntry(hit);
+    DrawDirectoryList();
+    return;
+  }
+  DrawDirectoryList();
+  ShowMessage(message);
+}
+
+void ExportByKind() {
+  if (GraphicKind != 0)
+    ExportImage();
+  else if (SoundFlag != 0)
+    ExportSound();
+  else
+    ShowMessage(4);
+}
+
+}  // namespace zeb
