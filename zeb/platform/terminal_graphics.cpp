@@ -144,7 +144,10 @@ std::string PictureRenderer::Render(const uint8_t* vga, const uint8_t dac[768], 
       chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
       break;
   }
-  chafa_canvas_config_set_canvas_mode(config, CanvasModeFor(depth_));
+  // Pixel protocols carry their own colours: with a fixed palette chafa's
+  // sixels would be quantised to a coarse cube, so they get the full range.
+  chafa_canvas_config_set_canvas_mode(
+      config, mode_ == GraphicsMode::kSymbols ? CanvasModeFor(depth_) : CHAFA_CANVAS_MODE_TRUECOLOR);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), kVgaWidth, kVgaHeight,
                                kVgaWidth * 4);

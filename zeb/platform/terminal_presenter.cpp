@@ -17,6 +17,7 @@
 #include "zeb/platform/cp437.h"
 #include "zeb/platform/terminal_keys.h"
 #include "zeb/platform/terminal_screen.h"
+#include "zeb/platform/terminal_terminfo.h"
 #include "zeb/platform/terminal_text_view.h"
 
 namespace zeb::platform {
@@ -92,19 +93,6 @@ void CellSize(int& width, int& height) {
 
 }  // namespace
 
-std::string DirectColourTerminalName(const char* term, const char* colorterm) {
-  if (!ColourTermIsTrueColour(colorterm) || term == nullptr) return {};
-  std::string name = term;
-  if (name.empty() || name.find("direct") != std::string::npos) return {};
-  for (std::string_view suffix : {"-256color", "-88color", "-16color", "-color"}) {
-    if (name.size() > suffix.size() && name.ends_with(suffix)) {
-      name.resize(name.size() - suffix.size());
-      break;
-    }
-  }
-  return name + "-direct";
-}
-
 TerminalPresenter::TerminalPresenter() = default;
 
 TerminalPresenter::~TerminalPresenter() { End(); }
@@ -117,9 +105,11 @@ bool TerminalPresenter::Start() {
   // screen; it is kept and shown after the screen is given back.
   RedirectStderr();
   setenv("ESCDELAY", std::to_string(kEscapeDelayMs).c_str(), 1);
-  std::string direct = DirectColourTerminalName(std::getenv("TERM"), std::getenv("COLORTERM"));
-  if (!direct.empty()) screen_ = newterm(direct.c_str(), stdout, stdin);
-  if (screen_ == nullptr) screen_ = newterm(nullptr, stdout, stdin);
+  for (const std::string& name : TerminfoCandidates(std::getenv("TERM"), std::getenv("COLORTERM"))) {
+    if (!TerminfoEntryExists(name)) continue;
+    screen_ = newterm(name.c_str(), stdout, stdin);
+    if (screen_ != nullptr) break;
+  }
   if (screen_ == nullptr) {
     RestoreStderr();
     startFailed_ = true;

@@ -70,9 +70,4 @@ class TerminalPresenter : public Presenter {
   int closedInputReads_ = 0;
 };
 
-// The terminal description to try first for direct colour: COLORTERM says
-// the terminal takes 24-bit colour, and curses can use it through the
-// "-direct" variant of the terminal's description. Empty when not so.
-std::string DirectColourTerminalName(const char* term, const char* colorterm);
-
 }  // namespace zeb::platform
