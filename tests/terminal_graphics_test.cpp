@@ -176,11 +176,10 @@ TEST(TerminalGraphicsTest, KittyPictureCarriesTheDacColours) {
     ASSERT_GT(image.height, 0);
     ASSERT_EQ(image.format, 32);  // RGBA
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height * 4);
-    for (size_t i = 0; i < image.pixels.size(); i += 4) {
-      ASSERT_EQ(image.pixels[i], r * 255 / 63);
-      ASSERT_EQ(image.pixels[i + 1], 0);
-      ASSERT_EQ(image.pixels[i + 2], 0);
-    }
+    size_t wrong = 0;
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+      wrong += image.pixels[i] != r * 255 / 63 || image.pixels[i + 1] != 0 || image.pixels[i + 2] != 0;
+    EXPECT_EQ(wrong, 0u);
   }
 }
 

@@ -91,10 +91,16 @@ TEST(TerminalScreenTest, CursorIsHiddenWhereTheProgramParksItOverSameColourCells
 TEST(TerminalScreenTest, ShellStartsWithTheLinesTheProgramWrote) {
   std::vector<uint8_t> text(kTextBytes, 0);  // cleared to NULs
   Put(text, 0, 0, "\360 ZEB v1.2 DOS Shell, type EXIT to return...", 0x07);
-  EXPECT_EQ(TextScreenLines(text.data()), "\u2261 ZEB v1.2 DOS Shell, type EXIT to return...\r\n");
+  const std::string banner = "\u2261 ZEB v1.2 DOS Shell, type EXIT to return...\r\n";
+  EXPECT_EQ(TextScreenLines(text.data(), 0), banner);
+  EXPECT_EQ(TextScreenLines(text.data(), 1), banner);
+  // Two line feeds after the line put the cursor on row 2: the prompt
+  // starts there.
+  EXPECT_EQ(TextScreenLines(text.data(), 2), banner + "\r\n");
   Put(text, 3, 2, "x", 0x07);
-  EXPECT_EQ(TextScreenLines(text.data()), "\u2261 ZEB v1.2 DOS Shell, type EXIT to return...\r\n\r\n   x\r\n");
-  EXPECT_EQ(TextScreenLines(BlankScreen().data()), "");
+  EXPECT_EQ(TextScreenLines(text.data(), 0), banner + "\r\n   x\r\n");
+  EXPECT_EQ(TextScreenLines(BlankScreen().data(), 0), "");
+  EXPECT_EQ(TextScreenLines(BlankScreen().data(), 99).size(), 2u * kTextRows);
 }
 
 TEST(TerminalScreenTest, TooSmallNoticeNamesBothSizes) {

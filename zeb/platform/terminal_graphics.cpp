@@ -135,6 +135,13 @@ std::string PictureRenderer::Render(const uint8_t* vga, const uint8_t dac[768], 
 
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, box.columns, box.rows);
+  if (mode_ == GraphicsMode::kKitty) {
+    // kitty scales the image to the cells itself: sending about the
+    // picture's own 320 x 200 pixels instead of the screen's keeps a frame
+    // small (a tenth of the bytes at 80 x 25).
+    cellWidth = (kVgaWidth + box.columns - 1) / std::max(box.columns, 1);
+    cellHeight = (kVgaHeight + box.rows - 1) / std::max(box.rows, 1);
+  }
   chafa_canvas_config_set_cell_geometry(config, std::max(cellWidth, 1), std::max(cellHeight, 1));
   switch (mode_) {
     case GraphicsMode::kKitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;

@@ -435,7 +435,8 @@ int TerminalPresenter::RunCommand(Machine& machine, const std::string& program) 
   RestoreStderr();  // the shell prompts on stderr
   // The shell gets an alternate screen of its own, starting with what the
   // program wrote for it, so that the screen we came from stays untouched.
-  std::string enter = TerminfoString("smcup") + TerminfoString("clear") + TextScreenLines(machine.textMemory);
+  std::string enter = TerminfoString("smcup") + TerminfoString("clear") +
+                      TextScreenLines(machine.textMemory, machine.cursorRow);
   WriteRaw(enter);
   int status = std::system(program.c_str());
   WriteRaw(TerminfoString("rmcup"));

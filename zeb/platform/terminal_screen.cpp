@@ -1,5 +1,7 @@
 #include "zeb/platform/terminal_screen.h"
 
+#include <algorithm>
+
 #include "zeb/platform/cp437.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/terminal_colours.h"
@@ -46,9 +48,9 @@ bool CursorVisible(const uint8_t* textMemory, const uint8_t dac[768], int column
   return !(TextColour(dac, colours.foreground) == TextColour(dac, colours.background));
 }
 
-std::string TextScreenLines(const uint8_t* textMemory) {
+std::string TextScreenLines(const uint8_t* textMemory, int cursorRow) {
   std::vector<std::string> lines;
-  size_t lastUsed = 0;
+  size_t lastUsed = static_cast<size_t>(std::clamp(cursorRow, 0, kTextRows));
   for (int row = 0; row < kTextRows; ++row) {
     int end = kTextColumns;
     while (end > 0) {
@@ -58,7 +60,7 @@ std::string TextScreenLines(const uint8_t* textMemory) {
     }
     std::string line;
     for (int column = 0; column < end; ++column) AppendUtf8(line, CellGlyph(textMemory[(row * kTextColumns + column) * 2]));
-    if (end > 0) lastUsed = lines.size() + 1;
+    if (end > 0) lastUsed = std::max(lastUsed, lines.size() + 1);
     lines.push_back(line);
   }
   std::string out;

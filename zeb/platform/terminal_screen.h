@@ -37,8 +37,9 @@ std::vector<CellSpan> AllSpans();
 bool CursorVisible(const uint8_t* textMemory, const uint8_t dac[768], int column, int row);
 
 // The text screen as UTF-8 lines, trailing blanks cut, up to the last row
-// that is not blank: what a shell window starts with.
-std::string TextScreenLines(const uint8_t* textMemory);
+// that is not blank and at least to the row above the cursor, so that what
+// follows starts on the cursor's row: what a shell window starts with.
+std::string TextScreenLines(const uint8_t* textMemory, int cursorRow);
 
 // The lines shown while the terminal is smaller than 80 x 25.
 std::vector<std::string> TooSmallNotice(int columns, int rows);
