@@ -4,6 +4,8 @@
 // the test does not depend on how fast the machine is.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
@@ -245,6 +247,40 @@ TEST(TmuxEndToEndTest, SmallTerminalGetsANoticeUntilItGrows) {
   ASSERT_TRUE(pane.WaitForRow(2, kTitle)) << pane.Screen();
   pane.Send({"Escape"});
   ASSERT_TRUE(pane.WaitForText(kEndMarker)) << pane.Screen();
+}
+
+// The process id of the program the pane's shell runs.
+pid_t ChildOfPane(const TmuxPane& pane) {
+  std::string shell;
+  pane.Tmux({"display-message", "-p", "-t", "zeb", "#{pane_pid}"}, &shell);
+  int shellPid = std::atoi(shell.c_str());
+  std::ifstream children("/proc/" + std::to_string(shellPid) + "/task/" + std::to_string(shellPid) + "/children");
+  int child = 0;
+  children >> child;
+  return static_cast<pid_t>(child);
+}
+
+TEST(TmuxEndToEndTest, TerminationSignalsGiveTheTerminalBack) {
+  SKIP_WITHOUT_TMUX_OR_BROWSER();
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ScratchDir dir;
+    dir.Copy(kFreedoom2, "DOOM2.WAD");
+    TmuxPane pane(dir, std::string("'") + ZEB_BINARY + "'; echo " + kEndMarker + "; exec sleep 600");
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.WaitForRow(8, "Program Setup")) << pane.Screen();
+    pid_t zeb = ChildOfPane(pane);
+    ASSERT_GT(zeb, 0);
+    ASSERT_EQ(kill(zeb, signal), 0);
+    ASSERT_TRUE(pane.WaitForText(kEndMarker)) << pane.Screen();
+    std::vector<std::string> rows = pane.Capture();
+    EXPECT_NE(rows[0].find("ZEB v1.2"), std::string::npos) << pane.Screen();
+    EXPECT_EQ(rows[1], "\u2261 Reading 3649 entries...") << pane.Screen();
+    EXPECT_EQ(pane.Screen().find("Program Setup"), std::string::npos) << pane.Screen();
+    // The terminal is back in its ordinary mode: the shell echoes again.
+    pane.Send({"-l", "typed-after"});
+    EXPECT_TRUE(pane.WaitForText("typed-after")) << pane.Screen();
+  }
 }
 
 }  // namespace
