@@ -104,7 +104,6 @@ bool TerminalPresenter::Start() {
   // Whatever a library prints on stderr would land in the middle of the
   // screen; it is kept and shown after the screen is given back.
   RedirectStderr();
-  setenv("ESCDELAY", std::to_string(kEscapeDelayMs).c_str(), 1);
   for (const std::string& name : TerminfoCandidates(std::getenv("TERM"), std::getenv("COLORTERM"))) {
     if (!TerminfoEntryExists(name)) continue;
     screen_ = newterm(name.c_str(), stdout, stdin);
@@ -423,8 +422,13 @@ void TerminalPresenter::ConsoleOutput(std::string_view cp437) {
 }
 
 void TerminalPresenter::Shutdown(Machine& machine) {
-  (void)machine;
+  if (!active_) return;
+  bool alternateScreen = !TerminfoString("smcup").empty();
+  std::string clear = TerminfoString("clear");
   End();
+  // Without an alternate screen the program's screen would stay behind:
+  // show the text screen as the program left it instead (the saved console).
+  if (!alternateScreen) WriteRaw(clear + TextScreenLines(machine.textMemory, machine.cursorRow));
 }
 
 int TerminalPresenter::RunCommand(Machine& machine, const std::string& program) {
