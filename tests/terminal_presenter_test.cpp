@@ -62,6 +62,28 @@ class RedirectedFd {
   FILE* file_;
 };
 
+// Sets an environment variable (or removes it, with nullptr) and puts the
+// old value back at the end: later tests in this process start programs
+// that must not inherit it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    had_ = old != nullptr;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
 std::vector<KeyEvent> DrainKeys(Machine& machine) {
   std::vector<KeyEvent> keys;
   while (!machine.KeyBufferEmpty()) {
@@ -91,11 +113,11 @@ TEST(TerminalPresenterTest, CursesRunsOnTheAlternateScreenAndTranslatesKeys) {
   // Down as xterm sends it in keypad mode, ALT+S, RET, Backspace, F12, a
   // kitty answer that must vanish, ALT+C, and a bare ESC at the end.
   const std::string typed = "\033OB\033s\r\177\033[24~\033_Gi=1;OK\033\\\033c\033";
-  setenv("TERM", "xterm-256color", 1);
-  setenv("LINES", "25", 1);  // a file has no window size
-  setenv("COLUMNS", "80", 1);
-  unsetenv("COLORTERM");
-  unsetenv("ZEB_GRAPHICS");
+  ScopedEnv term("TERM", "xterm-256color");
+  ScopedEnv lines("LINES", "25");  // a file has no window size
+  ScopedEnv columns("COLUMNS", "80");
+  ScopedEnv colorterm("COLORTERM", nullptr);
+  ScopedEnv graphics("ZEB_GRAPHICS", nullptr);
   auto machine = std::make_unique<Machine>();
   machine->Reset();
   machine->screenOwned = true;

@@ -104,12 +104,18 @@ bool TerminalPresenter::Start() {
   // Whatever a library prints on stderr would land in the middle of the
   // screen; it is kept and shown after the screen is given back.
   RedirectStderr();
+  // Ours before curses starts, so that curses keeps its own out of the way
+  // and the original handlers come back at the end.
+  g_active = this;
+  InstallSignalHandlers();
   for (const std::string& name : TerminfoCandidates(std::getenv("TERM"), std::getenv("COLORTERM"))) {
     if (!TerminfoEntryExists(name)) continue;
     screen_ = newterm(name.c_str(), stdout, stdin);
     if (screen_ != nullptr) break;
   }
   if (screen_ == nullptr) {
+    RemoveSignalHandlers();
+    g_active = nullptr;
     RestoreStderr();
     startFailed_ = true;
     return false;
@@ -147,8 +153,6 @@ bool TerminalPresenter::Start() {
   showingNotice_ = false;
   showingPicture_ = false;
   pictureValid_ = false;
-  g_active = this;
-  InstallSignalHandlers();
   return true;
 }
 
