@@ -176,7 +176,15 @@ void TerminalPresenter::EmergencyRestore() {
   if (showingPicture_) WriteAll(STDOUT_FILENO, pictureRenderer_->Erase());
   endwin();
   active_ = false;
-  if (savedStderr_ >= 0) dup2(savedStderr_, STDERR_FILENO);
+  if (savedStderr_ < 0) return;
+  dup2(savedStderr_, STDERR_FILENO);
+  // Only calls that are safe in a signal handler from here on.
+  if (lseek(stderrLog_, 0, SEEK_SET) == 0) {
+    char buffer[1024];
+    ssize_t n;
+    while ((n = read(stderrLog_, buffer, sizeof buffer)) > 0) WriteAll(STDERR_FILENO, std::string_view(buffer, n));
+  }
+  if (!stderrLogPath_.empty()) unlink(stderrLogPath_.c_str());
 }
 
 bool TerminalPresenter::EnsureStarted(Machine& machine) {
@@ -189,9 +197,11 @@ void TerminalPresenter::RedirectStderr() {
   const char* directory = std::getenv("TMPDIR");
   std::string path = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
                      "/zeb-stderr-XXXXXX";
+  // The file stays until the screen is given back, so that a crash report
+  // written meanwhile survives the crash.
   int log = mkstemp(path.data());
-  if (log < 0) log = open("/dev/null", O_WRONLY);
-  else unlink(path.c_str());  // nothing to clean up later
+  if (log >= 0) stderrLogPath_ = path;
+  else log = open("/dev/null", O_WRONLY);
   if (log < 0) return;
   std::fflush(stderr);
   savedStderr_ = dup(STDERR_FILENO);
@@ -218,6 +228,8 @@ void TerminalPresenter::RestoreStderr() {
   }
   close(stderrLog_);
   stderrLog_ = -1;
+  if (!stderrLogPath_.empty()) unlink(stderrLogPath_.c_str());
+  stderrLogPath_.clear();
 }
 
 // --- showing ---

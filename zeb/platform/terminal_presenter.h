@@ -67,6 +67,7 @@ class TerminalPresenter : public Presenter {
   uint8_t lastDac_[768] = {};
   int savedStderr_ = -1;
   int stderrLog_ = -1;
+  std::string stderrLogPath_;
   int closedInputReads_ = 0;
 };
 
