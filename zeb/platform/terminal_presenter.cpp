@@ -29,6 +29,8 @@ namespace {
 constexpr int kEscapeDelayMs = 25;
 // How long to wait for the rest of an escape sequence that has begun.
 constexpr int kSequenceByteWaitMs = 10;
+// Pictures drawn from a busy-wait: at most this often.
+constexpr auto kPicturePollInterval = std::chrono::milliseconds(40);
 
 TerminalPresenter* g_active = nullptr;
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -234,9 +236,9 @@ void TerminalPresenter::RestoreStderr() {
 
 // --- showing ---
 
-void TerminalPresenter::Show(Machine& machine) {
+void TerminalPresenter::Show(Machine& machine, bool polling) {
   if (machine.videoMode == 0x13) {
-    ShowPicture(machine);
+    ShowPicture(machine, polling);
     return;
   }
   if (LINES < kTextRows || COLS < kTextColumns) {
@@ -274,7 +276,7 @@ void TerminalPresenter::LeavePicture() {
   textView_->Invalidate();
 }
 
-void TerminalPresenter::ShowPicture(Machine& machine) {
+void TerminalPresenter::ShowPicture(Machine& machine, bool polling) {
   if (!showingPicture_ || pictureColumns_ != COLS || pictureRows_ != LINES) {
     // A black frame around the picture, drawn by curses so that it knows.
     werase(stdscr);
@@ -292,6 +294,9 @@ void TerminalPresenter::ShowPicture(Machine& machine) {
   if (pictureValid_ && std::memcmp(lastVga_.get(), machine.vgaMemory, kVgaBytes) == 0 &&
       std::memcmp(lastDac_, machine.dac, sizeof lastDac_) == 0)
     return;
+  auto now = std::chrono::steady_clock::now();
+  if (polling && pictureValid_ && now - lastPicture_ < kPicturePollInterval) return;
+  lastPicture_ = now;
   int cellWidth, cellHeight;
   CellSize(cellWidth, cellHeight);
   // A sixel picture touching the last row would scroll the screen.
@@ -321,7 +326,7 @@ void TerminalPresenter::WaitForInput(Machine& machine) {
 
 void TerminalPresenter::PollInput(Machine& machine) {
   if (!EnsureStarted(machine)) return;
-  Show(machine);
+  Show(machine, true);
   ReadKeys(machine, false);
 }
 

@@ -6,6 +6,7 @@
 // and the terminal shows what it showed before, with the console output.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,9 +43,11 @@ class TerminalPresenter : public Presenter {
   bool EnsureStarted(Machine& machine);
   bool Start();
   void End();
-  void Show(Machine& machine);
+  // `polling`: shown from a busy-wait, where a picture may wait a moment
+  // (a palette fade calls it for every step; each picture is costly).
+  void Show(Machine& machine, bool polling = false);
   void ShowText(Machine& machine);
-  void ShowPicture(Machine& machine);
+  void ShowPicture(Machine& machine, bool polling);
   void LeavePicture();
   // Moves what the terminal sent into the machine; true if a key was pushed.
   bool ReadKeys(Machine& machine, bool wait);
@@ -63,6 +66,7 @@ class TerminalPresenter : public Presenter {
   bool showingPicture_ = false;
   bool pictureValid_ = false;
   int pictureColumns_ = 0, pictureRows_ = 0;
+  std::chrono::steady_clock::time_point lastPicture_;
   std::unique_ptr<uint8_t[]> lastVga_;
   uint8_t lastDac_[768] = {};
   int savedStderr_ = -1;
