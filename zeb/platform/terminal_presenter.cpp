@@ -1,7 +1,6 @@
 #include "zeb/platform/terminal_presenter.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -105,7 +104,7 @@ bool TerminalPresenter::Start() {
   EnsureUtf8Locale();
   // Whatever a library prints on stderr would land in the middle of the
   // screen; it is kept and shown after the screen is given back.
-  RedirectStderr();
+  stderrCapture_.Begin();
   // Ours before curses starts, so that curses keeps its own out of the way
   // and the original handlers come back at the end.
   g_active = this;
@@ -118,7 +117,7 @@ bool TerminalPresenter::Start() {
   if (screen_ == nullptr) {
     RemoveSignalHandlers();
     g_active = nullptr;
-    RestoreStderr();
+    stderrCapture_.End();
     startFailed_ = true;
     return false;
   }
@@ -170,7 +169,7 @@ void TerminalPresenter::End() {
   pictureRenderer_.reset();
   RemoveSignalHandlers();
   g_active = nullptr;
-  RestoreStderr();
+  stderrCapture_.End();
 }
 
 void TerminalPresenter::EmergencyRestore() {
@@ -178,60 +177,12 @@ void TerminalPresenter::EmergencyRestore() {
   if (showingPicture_) WriteAll(STDOUT_FILENO, pictureRenderer_->Erase());
   endwin();
   active_ = false;
-  if (savedStderr_ < 0) return;
-  dup2(savedStderr_, STDERR_FILENO);
-  // Only calls that are safe in a signal handler from here on.
-  if (lseek(stderrLog_, 0, SEEK_SET) == 0) {
-    char buffer[1024];
-    ssize_t n;
-    while ((n = read(stderrLog_, buffer, sizeof buffer)) > 0) WriteAll(STDERR_FILENO, std::string_view(buffer, n));
-  }
-  if (!stderrLogPath_.empty()) unlink(stderrLogPath_.c_str());
+  stderrCapture_.EndFromSignal();
 }
 
 bool TerminalPresenter::EnsureStarted(Machine& machine) {
   if (!active_ && !startFailed_ && machine.screenOwned) Start();
   return active_;
-}
-
-void TerminalPresenter::RedirectStderr() {
-  if (savedStderr_ >= 0) return;
-  const char* directory = std::getenv("TMPDIR");
-  std::string path = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
-                     "/zeb-stderr-XXXXXX";
-  // The file stays until the screen is given back, so that a crash report
-  // written meanwhile survives the crash.
-  int log = mkstemp(path.data());
-  if (log >= 0) stderrLogPath_ = path;
-  else log = open("/dev/null", O_WRONLY);
-  if (log < 0) return;
-  std::fflush(stderr);
-  savedStderr_ = dup(STDERR_FILENO);
-  if (savedStderr_ < 0) {
-    close(log);
-    return;
-  }
-  dup2(log, STDERR_FILENO);
-  stderrLog_ = log;
-}
-
-void TerminalPresenter::RestoreStderr() {
-  if (savedStderr_ < 0) return;
-  std::fflush(stderr);
-  dup2(savedStderr_, STDERR_FILENO);
-  close(savedStderr_);
-  savedStderr_ = -1;
-  // Show what was said meanwhile, now that it cannot garble the screen.
-  if (lseek(stderrLog_, 0, SEEK_SET) == 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(stderrLog_, buffer, sizeof buffer)) > 0)
-      WriteAll(STDERR_FILENO, std::string_view(buffer, static_cast<size_t>(n)));
-  }
-  close(stderrLog_);
-  stderrLog_ = -1;
-  if (!stderrLogPath_.empty()) unlink(stderrLogPath_.c_str());
-  stderrLogPath_.clear();
 }
 
 // --- showing ---
@@ -457,7 +408,7 @@ int TerminalPresenter::RunCommand(Machine& machine, const std::string& program) 
   LeavePicture();
   def_prog_mode();
   endwin();
-  RestoreStderr();  // the shell prompts on stderr
+  stderrCapture_.End();  // the shell prompts on stderr
   // The shell gets an alternate screen of its own, starting with what the
   // program wrote for it, so that the screen we came from stays untouched.
   std::string enter = TerminfoString("smcup") + TerminfoString("clear") +
@@ -465,7 +416,7 @@ int TerminalPresenter::RunCommand(Machine& machine, const std::string& program) 
   WriteRaw(enter);
   int status = std::system(program.c_str());
   WriteRaw(TerminfoString("rmcup"));
-  RedirectStderr();
+  stderrCapture_.Begin();
   reset_prog_mode();
   clearok(curscr, TRUE);
   textView_->Invalidate();

@@ -13,6 +13,7 @@
 
 #include "zeb/platform/machine.h"
 #include "zeb/platform/presenter.h"
+#include "zeb/platform/stderr_capture.h"
 #include "zeb/platform/terminal_colours.h"
 #include "zeb/platform/terminal_graphics.h"
 
@@ -53,8 +54,6 @@ class TerminalPresenter : public Presenter {
   bool ReadKeys(Machine& machine, bool wait);
   bool HandleEscape(Machine& machine);
   void ReadRawByte(Machine& machine);
-  void RedirectStderr();
-  void RestoreStderr();
 
   screen* screen_ = nullptr;
   bool active_ = false;
@@ -69,9 +68,7 @@ class TerminalPresenter : public Presenter {
   std::chrono::steady_clock::time_point lastPicture_;
   std::unique_ptr<uint8_t[]> lastVga_;
   uint8_t lastDac_[768] = {};
-  int savedStderr_ = -1;
-  int stderrLog_ = -1;
-  std::string stderrLogPath_;
+  StderrCapture stderrCapture_;
   int closedInputReads_ = 0;
 };
 
