@@ -2,10 +2,10 @@
 # Installs the Debian packages ZEB needs to build, run and test, when missing.
 set -euo pipefail
 
-packages=(cmake g++ pkg-config googletest libgtest-dev libbenchmark-dev libncurses-dev libchafa-dev
+packages=(cmake g++ pkg-config googletest libgtest-dev libbenchmark-dev libncurses-dev ncurses-term libchafa-dev
   libsdl2-dev libadplug-dev libpng-dev freedoom sox python3-pil netpbm deutex tmux clang)
 if [ "${1:-}" = "--run" ]; then
-  packages=(cmake g++ pkg-config googletest libgtest-dev libbenchmark-dev libncurses-dev libchafa-dev
+  packages=(cmake g++ pkg-config googletest libgtest-dev libbenchmark-dev libncurses-dev ncurses-term libchafa-dev
     libsdl2-dev libadplug-dev libpng-dev freedoom)
 fi
 

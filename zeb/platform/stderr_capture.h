@@ -1,0 +1,30 @@
+// Holds back what is written on standard error while a full-screen display
+// is up (a library's warning would land in the middle of it) and shows it
+// once the terminal is given back. Meanwhile it sits in a file under
+// $TMPDIR, so that a crash report written then survives the crash.
+#pragma once
+
+#include <string>
+
+namespace zeb::platform {
+
+class StderrCapture {
+ public:
+  ~StderrCapture() { End(); }
+
+  // From now on, file descriptor 2 writes into the holding file.
+  void Begin();
+  // Descriptor 2 is the original again and the held text is written to it.
+  void End();
+  // As End, with only calls a signal handler may make.
+  void EndFromSignal();
+  bool active() const { return saved_ >= 0; }
+
+ private:
+  void Replay();
+  int saved_ = -1;
+  int log_ = -1;
+  std::string path_;
+};
+
+}  // namespace zeb::platform

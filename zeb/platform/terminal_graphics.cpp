@@ -1,0 +1,192 @@
+#include "zeb/platform/terminal_graphics.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "zeb/platform/machine.h"
+
+namespace zeb::platform {
+
+std::optional<GraphicsMode> ParseGraphicsMode(std::string_view name) {
+  if (name == "kitty") return GraphicsMode::kKitty;
+  if (name == "sixel") return GraphicsMode::kSixel;
+  if (name == "symbols") return GraphicsMode::kSymbols;
+  return std::nullopt;
+}
+
+GraphicsMode ChooseGraphicsMode(std::optional<GraphicsMode> forced, bool insideMultiplexer, bool terminalHasKitty,
+                                bool terminalHasSixel) {
+  if (forced) return *forced;
+  if (insideMultiplexer) return GraphicsMode::kSymbols;
+  if (terminalHasKitty) return GraphicsMode::kKitty;
+  if (terminalHasSixel) return GraphicsMode::kSixel;
+  return GraphicsMode::kSymbols;
+}
+
+bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
+  if ((tmux != nullptr && *tmux != '\0') || (sty != nullptr && *sty != '\0')) return true;
+  std::string_view t = term != nullptr ? term : "";
+  return t.starts_with("tmux") || t.starts_with("screen");
+}
+
+bool ColourTermIsTrueColour(const char* colorterm) {
+  std::string_view c = colorterm != nullptr ? colorterm : "";
+  return c == "truecolor" || c == "24bit";
+}
+
+void PictureToRgba(const uint8_t* vga, const uint8_t dac[768], uint8_t* rgba) {
+  uint8_t lookup[256][4];
+  for (int i = 0; i < 256; ++i) {
+    Rgb c = DacColour(dac, i);
+    lookup[i][0] = c.r;
+    lookup[i][1] = c.g;
+    lookup[i][2] = c.b;
+    lookup[i][3] = 255;
+  }
+  for (int i = 0; i < kVgaBytes; ++i) std::memcpy(rgba + i * 4, lookup[vga[i]], 4);
+}
+
+PictureBox FitPicture(int termColumns, int termRows, int cellWidth, int cellHeight) {
+  termColumns = std::max(termColumns, 1);
+  termRows = std::max(termRows, 1);
+  cellWidth = std::max(cellWidth, 1);
+  cellHeight = std::max(cellHeight, 1);
+  // Width in pixels : height in pixels = 4 : 3.
+  int columns = termColumns;
+  int rows = columns * cellWidth * 3 / (4 * cellHeight);
+  if (rows > termRows) {
+    rows = termRows;
+    columns = std::min(termColumns, rows * cellHeight * 4 / (3 * cellWidth));
+  }
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  return PictureBox{(termColumns - columns) / 2, (termRows - rows) / 2, columns, rows};
+}
+
+// The terminal description chafa builds from the environment, completed with
+// chafa's fallback sequences so that a forced mode can always be printed.
+struct PictureRenderer::Chafa {
+  ChafaTermInfo* detected = nullptr;
+  ChafaTermInfo* info = nullptr;
+  ChafaSymbolMap* symbols = nullptr;
+
+  Chafa() {
+    gchar** environment = g_get_environ();
+    ChafaTermDb* db = chafa_term_db_get_default();
+    detected = chafa_term_db_detect(db, environment);
+    info = chafa_term_info_copy(detected);
+    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
+    chafa_term_info_supplement(info, fallback);
+    chafa_term_info_unref(fallback);
+    g_strfreev(environment);
+    symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+  }
+  ~Chafa() {
+    chafa_symbol_map_unref(symbols);
+    chafa_term_info_unref(info);
+    chafa_term_info_unref(detected);
+  }
+};
+
+PictureRenderer::PictureRenderer(GraphicsMode mode, ColourDepth depth)
+    : mode_(mode), depth_(depth), chafa_(std::make_unique<Chafa>()) {}
+
+PictureRenderer::~PictureRenderer() = default;
+
+namespace {
+
+bool DetectedHas(ChafaTermSeq seq) {
+  gchar** environment = g_get_environ();
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
+  bool has = chafa_term_info_have_seq(info, seq);
+  chafa_term_info_unref(info);
+  g_strfreev(environment);
+  return has;
+}
+
+ChafaCanvasMode CanvasModeFor(ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::kTrueColour: return CHAFA_CANVAS_MODE_TRUECOLOR;
+    // The 240 leave out the sixteen colours users retheme.
+    case ColourDepth::k256: return CHAFA_CANVAS_MODE_INDEXED_240;
+    case ColourDepth::k16: return CHAFA_CANVAS_MODE_INDEXED_16;
+    case ColourDepth::k8: return CHAFA_CANVAS_MODE_INDEXED_8;
+  }
+  return CHAFA_CANVAS_MODE_INDEXED_16;
+}
+
+std::string MoveTo(int column, int row) {
+  return "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+bool PictureRenderer::TerminalHasKitty() { return DetectedHas(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1); }
+bool PictureRenderer::TerminalHasSixel() { return DetectedHas(CHAFA_TERM_SEQ_BEGIN_SIXELS); }
+
+std::string PictureRenderer::Render(const uint8_t* vga, const uint8_t dac[768], PictureBox box, int cellWidth,
+                                    int cellHeight) {
+  std::vector<uint8_t> rgba(kVgaBytes * 4);
+  PictureToRgba(vga, dac, rgba.data());
+
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, box.columns, box.rows);
+  if (mode_ == GraphicsMode::kKitty) {
+    // kitty scales the image to the cells itself: sending about the
+    // picture's own 320 x 200 pixels instead of the screen's keeps a frame
+    // small (a tenth of the bytes at 80 x 25).
+    cellWidth = (kVgaWidth + box.columns - 1) / std::max(box.columns, 1);
+    cellHeight = (kVgaHeight + box.rows - 1) / std::max(box.rows, 1);
+  }
+  chafa_canvas_config_set_cell_geometry(config, std::max(cellWidth, 1), std::max(cellHeight, 1));
+  switch (mode_) {
+    case GraphicsMode::kKitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
+    case GraphicsMode::kSixel: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
+    case GraphicsMode::kSymbols:
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+      chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
+      break;
+  }
+  // Pixel protocols carry their own colours: with a fixed palette chafa's
+  // sixels would be quantised to a coarse cube, so they get the full range.
+  chafa_canvas_config_set_canvas_mode(
+      config, mode_ == GraphicsMode::kSymbols ? CanvasModeFor(depth_) : CHAFA_CANVAS_MODE_TRUECOLOR);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), kVgaWidth, kVgaHeight,
+                               kVgaWidth * 4);
+  GString* printed = chafa_canvas_print(canvas, chafa_->info);
+  std::string text(printed->str, printed->len);
+  g_string_free(printed, TRUE);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+
+  std::string out;
+  if (mode_ != GraphicsMode::kSymbols) {
+    out = Erase() + MoveTo(box.column, box.row) + text;
+  } else {
+    // Symbol rows come separated by line feeds; each is placed by itself so
+    // that nothing scrolls and the picture stays centred.
+    size_t start = 0;
+    for (int row = 0; row < box.rows && start <= text.size(); ++row) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      out += MoveTo(box.column, box.row + row);
+      out.append(text, start, end - start);
+      start = end + 1;
+    }
+  }
+  out += "\033[0m";
+  return out;
+}
+
+std::string PictureRenderer::Erase() const {
+  // Delete every placed image, quietly (q=2: no answer on the input).
+  if (mode_ == GraphicsMode::kKitty) return "\033_Ga=d,q=2\033\\";
+  return {};
+}
+
+}  // namespace zeb::platform
