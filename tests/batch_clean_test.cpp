@@ -135,7 +135,7 @@ TEST(BatchCleanTest, ProgressLineIsRewrittenInPlaceForEachRecord) {
                              "\360 Working on resource   1 (  0%)   2 ( 25%)   3 ( 50%)   4 (100%)\n"
                              "\360 Done. Size before:118  New size:111\n");
   // On the screen the numbers overwrite each other from column 23 on.
-  EXPECT_EQ(run.Row(3).substr(0, 35), "\360 Working on resource    4 (100%) ");
+  EXPECT_EQ(run.Row(3).substr(0, 34), "\360 Working on resource    4 (100%) ");
   EXPECT_EQ(dir.Read("FOUR.WAD"),
             BuildWad("IWAD", {{"A", Filled(10, 1)}, {"B", Filled(20, 2)}, {"C", {}}, {"D", Filled(5, 3)}}));
 }
