@@ -40,22 +40,21 @@ constexpr SectionTexts kFlats = {"F_START", "F_END", "\360 Can't find start/end 
 // The output being built, with the files its data comes from.
 class Builder {
  public:
-  explicit Builder(std::unique_ptr<DosFile> output) : output_(std::move(output)) {}
+  explicit Builder(std::unique_ptr<DosFile> file) : file_(std::move(file)), output_(*file_) {}
 
   void CopyFromIwad(WadDirEntry& entry) { Copy(iwad_, entry); }
   void CopyFromPwad(WadDirEntry& entry) { Copy(pwad_, entry); }
   void Write(const void* bytes, size_t size) {
-    if (output_->Write(bytes, size) != size) Fail();
-    position_ += static_cast<int64_t>(size);
+    if (!output_.Write(bytes, size)) Fail();
   }
-  int64_t position() const { return position_; }
+  int64_t position() const { return output_.position(); }
 
   // Puts the count and directory offset into the header and closes the
   // output; only a file that was written completely is kept.
   void Finish(int32_t count, int32_t directoryOffset) {
-    if (!output_->Seek(4) || !output_->WriteI32(count) || !output_->WriteI32(directoryOffset)) Fail();
-    bool closed = output_->Close();
-    output_.reset();
+    if (!output_.Flush() || !file_->Seek(4) || !file_->WriteI32(count) || !file_->WriteI32(directoryOffset)) Fail();
+    bool closed = file_->Close();
+    file_.reset();
     if (!closed) {
       platform::DosDelete(batch::kTempName);
       Stop("\360 Error writing output file.\n");
@@ -65,16 +64,16 @@ class Builder {
  private:
   void Copy(batch::SourceFile& source, WadDirEntry& entry) {
     // A WAD's offsets are 32-bit: a larger output could not be addressed.
-    if (position_ + std::max<int32_t>(entry.size, 0) > INT32_MAX) Fail();
-    if (!batch::CopyResource(source, entry, *output_, position_)) Fail();
+    if (position() + std::max<int32_t>(entry.size, 0) > INT32_MAX) Fail();
+    if (!batch::CopyResource(source, entry, output_)) Fail();
   }
   [[noreturn]] void Fail() {
-    batch::DiscardTempOutput(output_);
+    batch::DiscardTempOutput(file_);
     Stop("\360 Error writing output file.\n");
   }
 
-  std::unique_ptr<DosFile> output_;
-  int64_t position_ = 0;
+  std::unique_ptr<DosFile> file_;
+  batch::OutputFile output_;
   batch::SourceFile iwad_{OpenWad.get()};
   batch::SourceFile pwad_{AuxFile.get()};
 };

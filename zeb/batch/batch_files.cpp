@@ -10,37 +10,76 @@ namespace zeb::batch {
 
 const char kTempName[] = "ZEB.TMP";
 
-bool CopyBytes(SourceFile& source, int64_t offset, int64_t size, DosFile& output) {
-  if (size <= 0) return true;
-  bool readable = true;
-  if (source.position != offset) {
-    readable = source.file->Seek(offset);
-    source.position = readable ? offset : -1;
+namespace {
+
+// Large enough that a system call moves a good deal of data, small enough
+// that a jump to a far resource does not read much in vain.
+constexpr size_t kWindowBytes = 256 * 1024;
+constexpr size_t kPendingBytes = 256 * 1024;
+
+}  // namespace
+
+void SourceFile::ReadAt(int64_t offset, uint8_t* destination, size_t size) {
+  while (size > 0) {
+    if (offset >= windowStart_ && offset < windowStart_ + static_cast<int64_t>(windowLength_)) {
+      size_t from = static_cast<size_t>(offset - windowStart_);
+      size_t n = std::min(size, windowLength_ - from);
+      std::memcpy(destination, window_.get() + from, n);
+      destination += n;
+      offset += static_cast<int64_t>(n);
+      size -= n;
+      continue;
+    }
+    if (!window_) window_.reset(new uint8_t[kWindowBytes]);
+    windowStart_ = offset;
+    windowLength_ = offset >= 0 && file_->Seek(offset) ? file_->Read(window_.get(), kWindowBytes) : 0;
+    if (windowLength_ == 0) {
+      // Nothing more to read from here on.
+      std::memset(destination, 0, size);
+      return;
+    }
   }
+}
+
+bool OutputFile::Write(const void* bytes, size_t size) {
+  if (failed_) return false;
+  position_ += static_cast<int64_t>(size);
+  if (pending_.size() + size > kPendingBytes && !Flush()) return false;
+  if (size >= kPendingBytes) {
+    failed_ = file_.Write(bytes, size) != size;
+    return !failed_;
+  }
+  // One allocation for the whole run: fresh pages are dear.
+  if (pending_.capacity() < kPendingBytes) pending_.reserve(kPendingBytes);
+  const uint8_t* data = static_cast<const uint8_t*>(bytes);
+  pending_.insert(pending_.end(), data, data + size);
+  return true;
+}
+
+bool OutputFile::Flush() {
+  if (failed_) return false;
+  if (!pending_.empty()) failed_ = file_.Write(pending_.data(), pending_.size()) != pending_.size();
+  pending_.clear();
+  return !failed_;
+}
+
+bool CopyBytes(SourceFile& source, int64_t offset, int64_t size, OutputFile& output) {
   uint8_t* buffer = CopyBuffer.data();
   const int64_t piece = static_cast<int64_t>(CopyBuffer.size());
   while (size > 0) {
     size_t chunk = static_cast<size_t>(std::min(size, piece));
-    size_t got = readable ? source.file->Read(buffer, chunk) : 0;
-    if (got < chunk) {
-      // Past the end of the source: nothing more to read from here on.
-      std::memset(buffer + got, 0, chunk - got);
-      readable = false;
-      source.position = -1;
-    } else {
-      source.position += static_cast<int64_t>(chunk);
-    }
-    if (output.Write(buffer, chunk) != chunk) return false;
+    source.ReadAt(offset, buffer, chunk);
+    if (!output.Write(buffer, chunk)) return false;
+    offset += static_cast<int64_t>(chunk);
     size -= static_cast<int64_t>(chunk);
   }
   return true;
 }
 
-bool CopyResource(SourceFile& source, WadDirEntry& entry, DosFile& output, int64_t& outputPosition) {
-  int64_t size = std::max<int32_t>(entry.size, 0);
-  if (!CopyBytes(source, entry.offset, size, output)) return false;
-  entry.offset = static_cast<int32_t>(outputPosition);
-  outputPosition += size;
+bool CopyResource(SourceFile& source, WadDirEntry& entry, OutputFile& output) {
+  const int64_t at = output.position();
+  if (!CopyBytes(source, entry.offset, std::max<int32_t>(entry.size, 0), output)) return false;
+  entry.offset = static_cast<int32_t>(at);
   return true;
 }
 

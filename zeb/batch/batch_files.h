@@ -17,22 +17,48 @@ namespace zeb::batch {
 constexpr int kRecordSize = 16;
 extern const char kTempName[];  // "ZEB.TMP"
 
-// A source file with the position its next read starts at, so that
-// resources lying one after another are read without a seek.
-struct SourceFile {
-  DosFile* file;
-  int64_t position = -1;  // unknown
+// A file resources are copied from. Reads go through a window of the file,
+// so that resources lying one after another (or with small gaps) cost one
+// system call per window rather than one per resource.
+class SourceFile {
+ public:
+  explicit SourceFile(DosFile* file) : file_(file) {}
+  // Reads size bytes at offset into destination. Bytes the file does not
+  // hold (a record reaching past its end) read as zeros, so that the output
+  // keeps the sizes its directory states.
+  void ReadAt(int64_t offset, uint8_t* destination, size_t size);
+
+ private:
+  DosFile* file_;
+  std::unique_ptr<uint8_t[]> window_;  // left uninitialised: reads fill it
+  int64_t windowStart_ = 0;
+  size_t windowLength_ = 0;
 };
 
-// Copies size bytes from offset of source to the end of output through
-// CopyBuffer, in pieces of its size. Bytes the source does not hold (a record
-// reaching past its end) are written as zeros so that the output keeps the
-// sizes its directory states. False when the output did not take the bytes.
-bool CopyBytes(SourceFile& source, int64_t offset, int64_t size, DosFile& output);
+// The file being written, collected into large writes. Once a write has
+// failed every later call reports failure.
+class OutputFile {
+ public:
+  explicit OutputFile(DosFile& file) : file_(file) {}
+  bool Write(const void* bytes, size_t size);
+  // Writes out what is collected.
+  bool Flush();
+  int64_t position() const { return position_; }
 
-// Copies the entry's data from source to output, which is at outputPosition,
-// and makes the entry's offset point to the copy. Advances outputPosition.
-bool CopyResource(SourceFile& source, WadDirEntry& entry, DosFile& output, int64_t& outputPosition);
+ private:
+  DosFile& file_;
+  std::vector<uint8_t> pending_;
+  int64_t position_ = 0;
+  bool failed_ = false;
+};
+
+// Copies size bytes from offset of source to output through CopyBuffer, in
+// pieces of its size. False when the output did not take the bytes.
+bool CopyBytes(SourceFile& source, int64_t offset, int64_t size, OutputFile& output);
+
+// Copies the entry's data from source to output and makes the entry's offset
+// point to the copy.
+bool CopyResource(SourceFile& source, WadDirEntry& entry, OutputFile& output);
 
 // Appends one 16-byte directory record (offset, size, the 8 name bytes).
 void AppendRecord(std::vector<uint8_t>& records, int32_t offset, int32_t size, const char* name);

@@ -2,6 +2,7 @@
 // directory order, which drops every byte no record accounts for.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,8 @@ using platform::Pc;
 // Column (0-based) right behind "\360 Working on resource" and its space.
 constexpr int kProgressColumn = 22;
 
-int16_t WriteFailed(std::unique_ptr<DosFile>& output) {
-  batch::DiscardTempOutput(output);
+int16_t WriteFailed(std::unique_ptr<DosFile>& file) {
+  batch::DiscardTempOutput(file);
   Pc().ConsoleWrite("\360 Error writing output file.\n");
   return 0;
 }
@@ -44,44 +45,50 @@ int16_t CleanWad() {
   Pc().ConsoleWrite("\n");
   if (answer != 'Y' && answer != 'y') return -1;
 
-  std::unique_ptr<DosFile> output = batch::CreateTempOutput();
-  if (!output) {
+  std::unique_ptr<DosFile> file = batch::CreateTempOutput();
+  if (!file) {
     Pc().ConsoleWrite("\360 Can't open output file.\n");
     return 0;
   }
   uint8_t kind[4] = {};
   OpenWad->Seek(0);
   OpenWad->Read(kind, sizeof kind);
-  if (output->Write(kind, sizeof kind) != sizeof kind || !output->WriteI32(EntryCount) ||
-      !output->WriteI32(static_cast<int32_t>(directoryOffset)))
-    return WriteFailed(output);
+  batch::OutputFile output(*file);
+  uint8_t header[12];
+  std::memcpy(header, kind, 4);
+  for (int i = 0; i < 4; ++i) {
+    header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(EntryCount) >> (8 * i));
+    header[8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(directoryOffset) >> (8 * i));
+  }
+  if (!output.Write(header, sizeof header)) return WriteFailed(file);
 
   Pc().ConsoleWrite("\360 Working on resource");
   const int progressRow = Pc().cursorRow;
-  batch::SourceFile input{OpenWad.get(), 4};
-  int64_t outputPosition = 12;
+  // The window reads the resources in order wherever they follow one
+  // another; only jumps cost a seek.
+  batch::SourceFile input(OpenWad.get());
   for (int32_t i = 0; i < EntryCount; ++i) {
     uint32_t percent = i == EntryCount - 1 ? 100
                                            : static_cast<uint32_t>(i) * 100u / static_cast<uint32_t>(EntryCount);
     Pc().SetCursor(kProgressColumn, progressRow);
     Pc().ConsolePrintf("%4d (%3d%%)", i + 1, static_cast<int>(percent));
-    if (outputPosition + std::max<int32_t>(ResourceDirectory[i].size, 0) > INT32_MAX ||
-        !batch::CopyResource(input, ResourceDirectory[i], *output, outputPosition)) {
+    if (output.position() + std::max<int32_t>(ResourceDirectory[i].size, 0) > INT32_MAX ||
+        !batch::CopyResource(input, ResourceDirectory[i], output)) {
       Pc().ConsoleWrite("\n");
-      return WriteFailed(output);
+      return WriteFailed(file);
     }
   }
 
   std::vector<uint8_t> records;
   records.reserve(static_cast<size_t>(EntryCount) * batch::kRecordSize);
   for (int32_t i = 0; i < EntryCount; ++i) batch::AppendRecord(records, ResourceDirectory[i]);
-  if (output->Write(records.data(), records.size()) != records.size()) {
+  if (!output.Write(records.data(), records.size()) || !output.Flush()) {
     Pc().ConsoleWrite("\n");
-    return WriteFailed(output);
+    return WriteFailed(file);
   }
-  const int64_t newLength = outputPosition + static_cast<int64_t>(records.size());
-  bool closed = output->Close();
-  output.reset();
+  const int64_t newLength = output.position();
+  bool closed = file->Close();
+  file.reset();
   if (!closed) {
     platform::DosDelete(batch::kTempName);
     Pc().ConsoleWrite("\n\360 Error writing output file.\n");
