@@ -116,6 +116,7 @@ TEST(BatchMergeTest, PwadDirectoryKeepsItsPlaceUnlessItWouldOverwriteData) {
       {"directory in front of the data, shrinking",
        BuildWadDirectoryFirst("PWAD", {{"F_START", {}}, {"FLAT1", Filled(4096, 2)}, {"F_END", {}}, {"S_START", {}}}),
        3, false},
+      {"empty, directory offset 0", Bytes{'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0}, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

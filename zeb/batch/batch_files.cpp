@@ -107,7 +107,7 @@ bool ReadPwadDirectory(PwadDirectory& pwad) {
 
   pwad.fileLength = file.Length();
   pwad.offset = offset;
-  if (offset < 0 || offset > pwad.fileLength || !file.Seek(offset)) return false;
+  if (pwad.fileLength < 12 || offset < 0 || offset > pwad.fileLength || !file.Seek(offset)) return false;
   int64_t available = (pwad.fileLength - offset) / kRecordSize;
   pwad.count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, available));
 

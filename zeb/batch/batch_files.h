@@ -71,8 +71,8 @@ std::string_view EntryName(const WadDirEntry& entry);
 
 // The PWAD header and directory of AuxFile: prints "\360 Reading %d
 // entries...\n" and fills SecondDirectory (grown as needed; the count is cut
-// to the records the file holds). False when the directory offset lies
-// outside the file.
+// to the records the file holds). False when the file is shorter than a
+// header or the directory offset lies outside it.
 struct PwadDirectory {
   int32_t count = 0;
   int32_t offset = 0;

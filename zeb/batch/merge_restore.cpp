@@ -141,10 +141,11 @@ int16_t MergePwad() {
   FileUndo pwadUndo(*AuxFile);
   const int64_t newIwadDirectory = iwadUndo.length();
   // A PWAD directory that grows where resource data follows it moves to the
-  // end of the file instead of overwriting that data.
+  // end of the file instead of overwriting that data (as does one that
+  // claims to start inside the header).
   int64_t pwadDirectory = pwad.offset;
   const bool directoryAtEnd = pwad.offset + static_cast<int64_t>(pwad.count) * kRecordSize >= pwad.fileLength;
-  if (pwadCount > pwad.count && !directoryAtEnd) pwadDirectory = pwad.fileLength;
+  if ((pwadCount > pwad.count && !directoryAtEnd) || pwad.offset < 12) pwadDirectory = pwad.fileLength;
   if (newIwadDirectory > INT32_MAX || pwadDirectory + static_cast<int64_t>(pwadRecords.size()) > INT32_MAX)
     return MergeFailed("\360 Error writing output file.\n");
 
