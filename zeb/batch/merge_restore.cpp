@@ -1,6 +1,9 @@
 // -merge and -restore: the IWAD gets a second directory without the sprites,
 // patches and flats a PWAD replaces, and loses it again.
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -49,16 +52,11 @@ class FileUndo {
   std::vector<std::pair<int64_t, std::vector<uint8_t>>> saved_;
 };
 
-std::vector<uint8_t> HeaderFields(int32_t count, int32_t offset) {
+// 32-bit header fields as the file stores them.
+std::vector<uint8_t> LittleEndian(std::initializer_list<int32_t> values) {
   std::vector<uint8_t> bytes;
-  for (int32_t value : {count, offset})
+  for (int32_t value : values)
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-  return bytes;
-}
-
-std::vector<uint8_t> HeaderCount(int32_t count) {
-  std::vector<uint8_t> bytes = HeaderFields(count, 0);
-  bytes.resize(4);
   return bytes;
 }
 
@@ -154,10 +152,10 @@ int16_t MergePwad() {
   bool written = iwadUndo.Write(newIwadDirectory, iwadRecords) && OpenWad->Flush() &&
                  pwadUndo.Write(pwadDirectory, pwadRecords) &&
                  (pwadDirectory == pwad.offset
-                      ? pwadUndo.Write(4, HeaderCount(pwadCount))
-                      : pwadUndo.Write(4, HeaderFields(pwadCount, static_cast<int32_t>(pwadDirectory)))) &&
+                      ? pwadUndo.Write(4, LittleEndian({pwadCount}))
+                      : pwadUndo.Write(4, LittleEndian({pwadCount, static_cast<int32_t>(pwadDirectory)}))) &&
                  AuxFile->Flush() &&
-                 iwadUndo.Write(4, HeaderFields(iwadCount, static_cast<int32_t>(newIwadDirectory))) &&
+                 iwadUndo.Write(4, LittleEndian({iwadCount, static_cast<int32_t>(newIwadDirectory)})) &&
                  OpenWad->Flush();
   if (!written) {
     pwadUndo.RollBack();
@@ -182,7 +180,7 @@ int16_t RestoreIwad() {
     return 0;
   }
   Pc().ConsoleWrite("\360 Found original IWAD directory. Restoring...\n");
-  std::vector<uint8_t> header = HeaderFields(marker->size, marker->offset);
+  std::vector<uint8_t> header = LittleEndian({marker->size, marker->offset});
   if (!OpenWad->Seek(4) || OpenWad->Write(header.data(), header.size()) != header.size() || !OpenWad->Flush())
     return 0;
   if (!OpenWad->Truncate(DirectoryOffset) || !OpenWad->Close()) {
