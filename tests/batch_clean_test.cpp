@@ -140,5 +140,21 @@ TEST(BatchCleanTest, ProgressLineIsRewrittenInPlaceForEachRecord) {
             BuildWad("IWAD", {{"A", Filled(10, 1)}, {"B", Filled(20, 2)}, {"C", {}}, {"D", Filled(5, 3)}}));
 }
 
+// The program itself, with a pipe for its input: the answer is one byte read
+// from it, and all the output arrives, in order, in UTF-8.
+TEST(BatchCleanTest, WithoutATerminalTheAnswerIsOneByteOfInput) {
+  ScratchDir dir;
+  const Bytes packed = BuildWad("PWAD", {{"ONE", Filled(10, 1)}, {"TWO", Filled(20, 2)}});
+  Bytes dirty = packed;
+  dirty.resize(dirty.size() + 9, 0xee);
+  dir.Write("SMALL.WAD", dirty);
+  const std::string bar = "\xE2\x89\xA1";
+  EXPECT_EQ(RunZebProcess(dir, {"-c", "SMALL.WAD"}, "yn"),
+            bar + " ZEB v1.2 " + bar + " Zebrafolio for Doom, Doom II & Heretic " + bar + "\n" + bar +
+                " Reading 2 entries...\n" + bar + " There are 9 bytes unused stuff. Continue? (y/n)\n" + bar +
+                " Working on resource   1 (  0%)   2 (100%)\n" + bar + " Done. Size before:83  New size:74\n");
+  EXPECT_TRUE(dir.Read("SMALL.WAD") == packed);
+}
+
 }  // namespace
 }  // namespace zeb::testing
