@@ -162,10 +162,13 @@ int16_t MergePwad() {
     iwadUndo.RollBack();
     return MergeFailed("\360 Error writing output file.\n");
   }
-  OpenWad->Close();
+  // Everything is flushed; a close that still fails leaves the outcome
+  // unknown, which must not be reported as success.
+  bool closed = OpenWad->Close();
+  closed = AuxFile->Close() && closed;
   OpenWad.reset();
-  AuxFile->Close();
   AuxFile.reset();
+  if (!closed) return MergeFailed("\360 Error writing output file.\n");
   return 1;
 }
 
