@@ -4,6 +4,7 @@
 #include <new>
 
 #include "zeb/batch/batch.h"
+#include "zeb/batch/batch_files.h"
 #include "zeb/browser/browser.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
@@ -55,9 +56,9 @@ void PrintHelp() {
 bool NameAccepted(const std::string* name) { return name != nullptr && name->size() > 4; }
 
 void ReplaceWithTemp(const std::string& name) {
-  // One rename over the target: the old file stays whole until the new one
-  // takes its name.
-  if (!platform::DosReplace("ZEB.TMP", name)) Pc().ConsoleWrite("\360 Error writing output file.\n");
+  // One rename over the target, made only once "ZEB.TMP" is complete: the
+  // old file stays whole until the new one takes its name.
+  if (!platform::DosReplace(batch::kTempName, name)) Pc().ConsoleWrite("\360 Error writing output file.\n");
 }
 
 void RunBatchRestore() {
@@ -74,6 +75,9 @@ void RunBatchMerge(const std::string* name) {
   if (!NameAccepted(name)) Stop("\360 Invalid input file.\n");
   AuxFile = DosFile::Open(*name, "rb+");
   if (!AuxFile) Stop("\360 Error reading input file.\n");
+  // Merging the IWAD into itself would write its second directory over the
+  // one the merge keeps for the restore.
+  if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid input file.\n");
   AllocateWorkBuffers();
   if (MergePwad() >= 1)
     Pc().ConsoleWrite("\360 PWad merging successfull. Use -restore to restore your IWad.\n");
@@ -84,6 +88,8 @@ void RunBatchMerge(const std::string* name) {
 
 void RunBatchClean(const std::string* name) {
   if (!NameAccepted(name)) Stop("\360 Invalid input file.\n");
+  // The output is created over "ZEB.TMP": it cannot be the input too.
+  if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid input file.\n");
   OpenWad = DosFile::Open(*name, "rb+");
   if (!OpenWad) Stop("\360 Error reading input file.\n");
   AllocateWorkBuffers();
@@ -94,8 +100,11 @@ void RunBatchClean(const std::string* name) {
 void RunBatchAdd(const std::string* name, bool sprites) {
   if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
   if (!NameAccepted(name)) Stop("\360 Invalid in/output file.\n");
+  if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid in/output file.\n");
   AuxFile = DosFile::Open(*name, "rb");
   if (!AuxFile) Stop("\360 Error reading input file.\n");
+  // The result replaces the named file: it must not be the IWAD.
+  if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid in/output file.\n");
   AllocateWorkBuffers();
   if (sprites)
     AddSprites();

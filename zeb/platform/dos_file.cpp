@@ -116,6 +116,12 @@ bool DosFile::Truncate(int64_t length) {
 
 bool DosFile::HadError() const { return std::ferror(file_) != 0; }
 
+bool DosFile::SameFileAs(const DosFile& other) const {
+  struct stat mine, theirs;
+  if (fstat(fileno(file_), &mine) != 0 || fstat(fileno(other.file_), &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 bool DosFile::Close() {
   bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
   ok = std::fclose(file_) == 0 && ok;

@@ -34,6 +34,8 @@ class DosFile {
   bool Truncate(int64_t length);
   // True once a read or write of this stream has failed.
   bool HadError() const;
+  // Whether both streams are open on the same file (under any names).
+  bool SameFileAs(const DosFile& other) const;
   // Closes the stream; false when buffered data could not be written.
   bool Close();
 

@@ -11,7 +11,27 @@ bool IsAltLetterScanCode(uint8_t scan) {
   return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
 }
 
+namespace {
+
+constexpr auto kFlushInterval = std::chrono::milliseconds(40);
+constexpr size_t kPendingLimit = 16 * 1024;
+
+}  // namespace
+
+StreamPresenter::~StreamPresenter() { Flush(); }
+
+void StreamPresenter::Refresh(Machine& machine) {
+  (void)machine;
+  Flush();
+}
+
+int StreamPresenter::RunCommand(Machine& machine, const std::string& program) {
+  Flush();
+  return Presenter::RunCommand(machine, program);
+}
+
 void StreamPresenter::WaitForInput(Machine& machine) {
+  Flush();
   uint8_t byte = 27;
   if (!ended_ && read(STDIN_FILENO, &byte, 1) != 1) {
     ended_ = true;
@@ -27,13 +47,22 @@ void StreamPresenter::WaitForInput(Machine& machine) {
 }
 
 void StreamPresenter::ConsoleOutput(std::string_view cp437) {
-  std::string text = Cp437ToUtf8(cp437, false);
+  pending_ += Cp437ToUtf8(cp437, false);
+  auto now = std::chrono::steady_clock::now();
+  if (cp437.find('\n') != std::string_view::npos || pending_.size() >= kPendingLimit ||
+      now - lastFlush_ >= kFlushInterval)
+    Flush();
+}
+
+void StreamPresenter::Flush() {
   size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+  while (done < pending_.size()) {
+    ssize_t n = write(STDOUT_FILENO, pending_.data() + done, pending_.size() - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+  pending_.clear();
+  lastFlush_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace zeb::platform

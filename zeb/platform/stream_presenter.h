@@ -4,18 +4,31 @@
 // gets ESC, so scripts and CI can drive the program and it never hangs.
 #pragma once
 
+#include <chrono>
+#include <string>
+
 #include "zeb/platform/presenter.h"
 
 namespace zeb::platform {
 
 class StreamPresenter : public Presenter {
  public:
+  ~StreamPresenter() override;
   void WaitForInput(Machine& machine) override;
+  void Refresh(Machine& machine) override;
+  // Output is collected and written at line ends, before input is read,
+  // before a command runs and at least every few hundredths of a second:
+  // progress text printed piece by piece (one number per resource) would
+  // otherwise cost one system call per piece.
   void ConsoleOutput(std::string_view cp437) override;
+  int RunCommand(Machine& machine, const std::string& program) override;
 
  private:
+  void Flush();
   bool ended_ = false;
   bool afterZero_ = false;
+  std::string pending_;
+  std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
 };
 
 // Whether scan is the scan code of an ALT+letter combination; such codes come

@@ -1,0 +1,77 @@
+// Helpers of the batch-operation tests: a minimal WAD reader and builder,
+// the independent Python lister, and runs of the real program in a child
+// process (for limits that the test process itself must not get).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/driver.h"
+
+namespace zeb::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+struct TestRecord {
+  int32_t offset = 0;
+  int32_t size = 0;
+  std::string name;
+  Bytes raw;  // the 16 bytes as stored
+};
+
+struct TestWad {
+  std::string kind;
+  int32_t count = 0;
+  int32_t directoryOffset = 0;
+  std::vector<TestRecord> records;
+  int Find(const std::string& name) const;  // index of the first record with the name, or -1
+};
+
+TestWad ParseWad(const Bytes& file);
+Bytes LumpData(const Bytes& file, const TestRecord& record);
+// The data of the first record named name.
+Bytes LumpNamed(const Bytes& file, const std::string& name);
+
+// A WAD of the given lumps: header, data in order, directory at the end.
+using TestLump = std::pair<std::string, Bytes>;
+Bytes BuildWad(const std::string& kind, const std::vector<TestLump>& lumps);
+// The same with the directory right behind the header, before the data.
+Bytes BuildWadDirectoryFirst(const std::string& kind, const std::vector<TestLump>& lumps);
+
+uint32_t GetU32(const Bytes& bytes, size_t at);
+void PutU32(Bytes& bytes, size_t at, uint32_t value);
+
+// One line of tests/tools/wad_lumps.py: a record and its data's SHA-1.
+struct ListedLump {
+  std::string name;
+  int64_t size = 0;
+  int64_t offset = 0;
+  std::string sha1;
+  bool operator==(const ListedLump& other) const {
+    return name == other.name && size == other.size && sha1 == other.sha1;
+  }
+};
+struct Listing {
+  std::string kind;
+  int64_t count = 0, directoryOffset = 0, length = 0;
+  std::vector<ListedLump> lumps;
+  bool valid = false;  // every record's data lies in the file
+};
+Listing ListWad(const std::string& path);
+
+// Runs the built zeb binary in dir with the given standard input and, when
+// fileSizeLimit >= 0, with that RLIMIT_FSIZE (SIGXFSZ ignored, so writes past
+// it fail as on a full disk). Returns what it printed.
+std::string RunZebProcess(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                          const std::string& input, int64_t fileSizeLimit = -1);
+
+inline bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Runs a program and returns its exit status; output is discarded.
+int RunQuietly(const std::vector<std::string>& command, const std::string& workingDirectory);
+
+}  // namespace zeb::testing

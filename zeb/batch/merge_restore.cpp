@@ -1,0 +1,197 @@
+// -merge and -restore: the IWAD gets a second directory without the sprites,
+// patches and flats a PWAD replaces, and loses it again.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "zeb/batch/batch.h"
+#include "zeb/batch/batch_files.h"
+#include "zeb/platform/machine.h"
+
+namespace zeb {
+
+namespace {
+
+using batch::AppendRecord;
+using batch::kRecordSize;
+using platform::Pc;
+
+// What a file looked like before the merge changed it: its length and the
+// bytes that were overwritten. A merge that cannot be finished puts both
+// files back with it, so a full disk never leaves one half merged.
+class FileUndo {
+ public:
+  explicit FileUndo(DosFile& file) : file_(file), length_(file.Length()) {}
+
+  // Writes bytes at offset, keeping what was there.
+  bool Write(int64_t offset, const std::vector<uint8_t>& bytes) {
+    int64_t kept = std::min<int64_t>(static_cast<int64_t>(bytes.size()), length_ - offset);
+    if (kept > 0) {
+      std::vector<uint8_t> old(static_cast<size_t>(kept));
+      if (!file_.Seek(offset) || file_.Read(old.data(), old.size()) != old.size()) return false;
+      saved_.emplace_back(offset, std::move(old));
+    }
+    return file_.Seek(offset) && file_.Write(bytes.data(), bytes.size()) == bytes.size();
+  }
+
+  void RollBack() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+      if (file_.Seek(it->first)) file_.Write(it->second.data(), it->second.size());
+    file_.Truncate(length_);
+    file_.Flush();
+  }
+
+  int64_t length() const { return length_; }
+
+ private:
+  DosFile& file_;
+  int64_t length_;
+  std::vector<std::pair<int64_t, std::vector<uint8_t>>> saved_;
+};
+
+// 32-bit header fields as the file stores them.
+std::vector<uint8_t> LittleEndian(std::initializer_list<int32_t> values) {
+  std::vector<uint8_t> bytes;
+  for (int32_t value : values)
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+  return bytes;
+}
+
+bool IsSectionRecord(const char* name) {
+  return NamePrefixEquals(name, "S_", 2) || NamePrefixEquals(name, "F_", 2);
+}
+
+// Whether a marker describes a directory that the file keeps after the cut
+// at the current directory, with all its data in front of that cut. A
+// resource that merely has such a name must not cost the file its directory.
+bool OldDirectoryIsKept(const WadDirEntry& marker) {
+  if (marker.name[3] != 0 || marker.offset < 12 || marker.size < 0 ||
+      marker.offset + static_cast<int64_t>(marker.size) * kRecordSize > DirectoryOffset)
+    return false;
+  std::vector<uint8_t> records(static_cast<size_t>(marker.size) * kRecordSize);
+  if (!OpenWad->Seek(marker.offset) || OpenWad->Read(records.data(), records.size()) != records.size()) return false;
+  for (size_t at = 0; at < records.size(); at += kRecordSize) {
+    int64_t fields[2] = {};
+    for (int f = 0; f < 2; ++f) {
+      uint32_t value = 0;
+      for (int b = 0; b < 4; ++b) value |= static_cast<uint32_t>(records[at + f * 4 + b]) << (8 * b);
+      fields[f] = static_cast<int32_t>(value);
+    }
+    if (fields[1] > 0 && (fields[0] < 0 || fields[0] + fields[1] > DirectoryOffset)) return false;
+  }
+  return true;
+}
+
+int16_t MergeFailed(const char* message) {
+  Pc().ConsoleWrite(message);
+  return 0;
+}
+
+}  // namespace
+
+int16_t MergePwad() {
+  ReadWadDirectory();
+  batch::PwadDirectory pwad;
+  if (!batch::ReadPwadDirectory(pwad)) return MergeFailed("\360 Error reading input file.\n");
+  int32_t sprites = 0, flatsEnd = 0;
+  if (!batch::FindSection("S_START", "F_END", sprites, flatsEnd))
+    return MergeFailed("\360 Can't find start/end of Sprites/Flats.\n");
+
+  // The section records of the PWAD go; its other resources hide the IWAD
+  // entries of the same name between S_START and F_END.
+  auto sectionIndex = batch::FirstIndexByName(sprites, flatsEnd);
+  for (int32_t i = 0; i < pwad.count; ++i) {
+    WadDirEntry& entry = SecondDirectory[i];
+    if (IsSectionRecord(entry.name)) std::memset(entry.name, 0, sizeof entry.name);
+    if (entry.name[0] == 0) continue;
+    auto hit = sectionIndex.find(batch::EntryName(entry));
+    if (hit != sectionIndex.end()) ResourceDirectory[hit->second].mark = 1;
+  }
+
+  std::vector<uint8_t> iwadRecords;
+  int32_t iwadCount = 0;
+  for (int32_t i = 0; i < EntryCount; ++i) {
+    if (ResourceDirectory[i].mark) continue;
+    AppendRecord(iwadRecords, ResourceDirectory[i]);
+    ++iwadCount;
+  }
+  const char marker[8] = {'Z', 'E', 'B', 0, 0, 0, 0, 0};
+  AppendRecord(iwadRecords, DirectoryOffset, EntryCount, marker);
+  ++iwadCount;
+
+  std::vector<uint8_t> pwadRecords;
+  int32_t pwadCount = 0;
+  for (int32_t i = 0; i < pwad.count; ++i) {
+    if (SecondDirectory[i].name[0] == 0) continue;
+    AppendRecord(pwadRecords, SecondDirectory[i]);
+    ++pwadCount;
+  }
+  const char spritesEnd[8] = {'S', '_', 'E', 'N', 'D', 0, 0, 0};
+  const char flatsEndName[8] = {'F', '_', 'E', 'N', 'D', 0, 0, 0};
+  AppendRecord(pwadRecords, 0, 0, spritesEnd);
+  AppendRecord(pwadRecords, 0, 0, flatsEndName);
+  pwadCount += 2;
+
+  FileUndo iwadUndo(*OpenWad);
+  FileUndo pwadUndo(*AuxFile);
+  const int64_t newIwadDirectory = iwadUndo.length();
+  // A PWAD directory that grows where resource data follows it moves to the
+  // end of the file instead of overwriting that data (as does one that
+  // claims to start inside the header).
+  int64_t pwadDirectory = pwad.offset;
+  const bool directoryAtEnd = pwad.offset + static_cast<int64_t>(pwad.count) * kRecordSize >= pwad.fileLength;
+  if ((pwadCount > pwad.count && !directoryAtEnd) || pwad.offset < 12) pwadDirectory = pwad.fileLength;
+  if (newIwadDirectory > INT32_MAX || pwadDirectory + static_cast<int64_t>(pwadRecords.size()) > INT32_MAX)
+    return MergeFailed("\360 Error writing output file.\n");
+
+  // Everything new is written first and the IWAD's header last, so that the
+  // IWAD changes in one small step once the rest has succeeded.
+  bool written = iwadUndo.Write(newIwadDirectory, iwadRecords) && OpenWad->Flush() &&
+                 pwadUndo.Write(pwadDirectory, pwadRecords) &&
+                 (pwadDirectory == pwad.offset
+                      ? pwadUndo.Write(4, LittleEndian({pwadCount}))
+                      : pwadUndo.Write(4, LittleEndian({pwadCount, static_cast<int32_t>(pwadDirectory)}))) &&
+                 AuxFile->Flush() &&
+                 iwadUndo.Write(4, LittleEndian({iwadCount, static_cast<int32_t>(newIwadDirectory)})) &&
+                 OpenWad->Flush();
+  if (!written) {
+    pwadUndo.RollBack();
+    iwadUndo.RollBack();
+    return MergeFailed("\360 Error writing output file.\n");
+  }
+  // Everything is flushed; a close that still fails leaves the outcome
+  // unknown, which must not be reported as success.
+  bool closed = OpenWad->Close();
+  closed = AuxFile->Close() && closed;
+  OpenWad.reset();
+  AuxFile.reset();
+  if (!closed) return MergeFailed("\360 Error writing output file.\n");
+  return 1;
+}
+
+int16_t RestoreIwad() {
+  ReadWadDirectory();
+  const WadDirEntry* marker = nullptr;
+  for (int32_t i = 0; i < EntryCount && marker == nullptr; ++i)
+    if (NamePrefixEquals(ResourceDirectory[i].name, "ZEB", 3)) marker = &ResourceDirectory[i];
+  if (marker != nullptr && !OldDirectoryIsKept(*marker)) marker = nullptr;
+  if (marker == nullptr) {
+    Pc().ConsoleWrite("\360 Original IWAD directory NOT found.\n");
+    return 0;
+  }
+  Pc().ConsoleWrite("\360 Found original IWAD directory. Restoring...\n");
+  std::vector<uint8_t> header = LittleEndian({marker->size, marker->offset});
+  if (!OpenWad->Seek(4) || OpenWad->Write(header.data(), header.size()) != header.size() || !OpenWad->Flush())
+    return 0;
+  if (!OpenWad->Truncate(DirectoryOffset) || !OpenWad->Close()) {
+    OpenWad.reset();
+    return 0;
+  }
+  OpenWad.reset();
+  return 1;
+}
+
+}  // namespace zeb
