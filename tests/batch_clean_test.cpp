@@ -141,7 +141,8 @@ TEST(BatchCleanTest, ProgressLineIsRewrittenInPlaceForEachRecord) {
 }
 
 // The program itself, with a pipe for its input: the answer is one byte read
-// from it, and all the output arrives, in order, in UTF-8.
+// from it, and all the output arrives, in order, in UTF-8; the progress line
+// is rewritten in place after a carriage return.
 TEST(BatchCleanTest, WithoutATerminalTheAnswerIsOneByteOfInput) {
   ScratchDir dir;
   const Bytes packed = BuildWad("PWAD", {{"ONE", Filled(10, 1)}, {"TWO", Filled(20, 2)}});
@@ -152,7 +153,8 @@ TEST(BatchCleanTest, WithoutATerminalTheAnswerIsOneByteOfInput) {
   EXPECT_EQ(RunZebProcess(dir, {"-c", "SMALL.WAD"}, "yn"),
             bar + " ZEB v1.2 " + bar + " Zebrafolio for Doom, Doom II & Heretic " + bar + "\n" + bar +
                 " Reading 2 entries...\n" + bar + " There are 9 bytes unused stuff. Continue? (y/n)\n" + bar +
-                " Working on resource   1 (  0%)   2 (100%)\n" + bar + " Done. Size before:83  New size:74\n");
+                " Working on resource\r" + bar + " Working on resource    1 (  0%)\r" + bar +
+                " Working on resource    2 (100%)\n" + bar + " Done. Size before:83  New size:74\n");
   EXPECT_TRUE(dir.Read("SMALL.WAD") == packed);
 }
 

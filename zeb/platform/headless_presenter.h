@@ -27,6 +27,8 @@ class HeadlessPresenter : public Presenter {
   void WaitForInput(Machine& machine) override;
   void PollInput(Machine& machine) override;
   void ConsoleOutput(std::string_view cp437) override { console_.append(cp437); }
+  // The console log keeps only what the program printed.
+  void ConsoleCursorMoved(Machine&, int, int) override {}
   void Shutdown(Machine& machine) override;
   int RunCommand(Machine& machine, const std::string& program) override;
 

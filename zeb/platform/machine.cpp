@@ -83,8 +83,13 @@ void Machine::Reset() {
 }
 
 void Machine::SetCursor(int column, int row) {
+  int fromColumn = cursorColumn, fromRow = cursorRow;
   cursorColumn = column;
   cursorRow = row;
+  // A console line rewritten in place (progress counters) must move the
+  // real console's cursor too.
+  if (!screenOwned && presenter_ != nullptr && (column != fromColumn || row != fromRow))
+    presenter_->ConsoleCursorMoved(*this, fromColumn, fromRow);
 }
 
 void Machine::LoadDac(const uint8_t table[768]) { std::memcpy(dac, table, sizeof dac); }
@@ -147,6 +152,21 @@ std::string Machine::TextRow(int row) const {
   std::string text;
   for (int c = 0; c < kTextColumns; ++c) text += static_cast<char>(textMemory[(row * kTextColumns + c) * 2]);
   return text;
+}
+
+void Presenter::ConsoleCursorMoved(Machine& machine, int fromColumn, int fromRow) {
+  (void)fromColumn;
+  // Only what a plain character stream can do: go down by line feeds, back
+  // to the line start by a carriage return, and right by printing again what
+  // the line holds. A move upwards is left to the text memory.
+  if (machine.cursorRow < fromRow) return;
+  std::string moves(static_cast<size_t>(machine.cursorRow - fromRow), '\n');
+  moves += '\r';
+  for (int c = 0; c < machine.cursorColumn && c < kTextColumns; ++c) {
+    uint8_t ch = machine.TextChar(c, machine.cursorRow);
+    moves += static_cast<char>(ch < 0x20 ? ' ' : ch);
+  }
+  ConsoleOutput(moves);
 }
 
 int Presenter::RunCommand(Machine& machine, const std::string& program) {

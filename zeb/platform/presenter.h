@@ -22,6 +22,9 @@ class Presenter {
   virtual void Refresh(Machine& machine) { (void)machine; }
   // Console output printed while the program does not own the screen.
   virtual void ConsoleOutput(std::string_view cp437) = 0;
+  // The program moved the console cursor while it does not own the screen;
+  // the cursor now stands at machine.cursorColumn/cursorRow.
+  virtual void ConsoleCursorMoved(Machine& machine, int fromColumn, int fromRow);
   // The program ends: give the display back as it was found.
   virtual void Shutdown(Machine& machine) { (void)machine; }
   // Runs an interactive command interpreter; returns when it ends.
