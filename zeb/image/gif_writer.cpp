@@ -254,8 +254,11 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
   PutWord(descriptor + 7, height);
   descriptor[9] = static_cast<uint8_t>((interlaced ? 0x40 : 0) + (local ? 0x80 : 0) + codeSize - 1);
   descriptor[10] = static_cast<uint8_t>(codeSize);
-  if (gif.file->Write(descriptor, sizeof descriptor) != sizeof descriptor) return -3;
+  // A local table belongs between the descriptor and the LZW code size;
+  // without one the eleven bytes go out together.
+  if (gif.file->Write(descriptor, 10) != 10) return -3;
   if (local && !WriteColourTable(*gif.file, codeSize, localColourCount, localColourMap)) return -3;
+  if (gif.file->Write(descriptor + 10, 1) != 1) return -3;
 
   LzwEncoder encoder(*gif.file, codeSize, currentString.get(), pool.get(), hash.get());
   static const int kFirstRow[5] = {0, 4, 2, 1, 0};
