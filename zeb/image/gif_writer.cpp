@@ -1,8 +1,10 @@
 #include "zeb/image/gif_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "zeb/core/globals.h"
 
@@ -24,90 +26,89 @@ GifOutput& Output() {
   return output;
 }
 
-constexpr int kStringSize = 100;
-constexpr int kPoolSize = 10000;
-constexpr int kHashSlots = 6151;
+constexpr int kPoolLimit = 9895;
 constexpr int kLongestMatch = 96;  // a string of 97 pixels is never extended
 constexpr int kBlockSize = 267;
+// The table holds at most 4101 strings; at most half full, a lookup rarely
+// needs a second probe.
+constexpr int kHashBits = 13;
+constexpr int kHashSlots = 1 << kHashBits;
 
-// Strings are kept whole in a pool and found again through a hash of their
-// pixels, rather than in the usual table of prefix codes. Every choice here
-// (hash, limits, clear points, sub-block sizes) shapes the bytes written.
+// The string table. A string is a shorter string (or a single pixel) plus
+// one pixel and is never stored twice while the table lasts, so it is known
+// by the code of that prefix and its last pixel. Each slot of the hash holds
+// that key and the string's own code (0 when empty). The pool of the
+// original design, records of length + 3 bytes, lives on as its byte count,
+// since that count decides when the table is cleared. Which slot a string
+// takes does not change the output: the table is never full, so a lookup
+// always ends at the string or at an empty slot.
 class LzwEncoder {
  public:
-  LzwEncoder(DosFile& file, int codeSize, uint8_t* currentString, uint8_t* pool, uint16_t* hash)
+  LzwEncoder(DosFile& file, int codeSize, uint32_t* hash)
       : file_(file),
         codeSize_(codeSize),
         clearCode_(1 << codeSize),
         endCode_(clearCode_ + 1),
         codeWidth_(codeSize + 1),
-        string_(currentString),
-        pool_(pool),
         hash_(hash) {
-    std::memset(string_, 0, kStringSize);
     std::memset(block_, 0, sizeof block_);
     ResetTable();
   }
 
-  void Encode(uint8_t p) {
-    int n = ++string_[0];
-    string_[n] = p;
-    if (n == 1) {
-      currentCode_ = p;
-      return;
-    }
-    if (n == 2) hashValue_ = static_cast<uint16_t>((string_[1] + 1) * 301);
-    hashValue_ = static_cast<uint16_t>((p + n) * hashValue_ + 1);
+  // Encodes pixels; the state lives in locals inside the loop, where the
+  // byte stores of the packer cannot force it back to memory.
+  void Encode(const uint8_t* pixels, int count) {
+    int length = length_, code = currentCode_, issued = codesIssued_, stored = stringsStored_, pool = poolUsed_;
+    int width = codeWidth_;
+    uint32_t* const hash = hash_;
+    const int endCode = endCode_;
 
-    int slot = hashValue_ % kHashSlots;
-    int found = 0;
-    bool empty = false;
-    for (int probe = 0; probe < kHashSlots; ++probe) {
-      if (++slot == kHashSlots) slot = 0;
-      uint16_t offset = hash_[slot];
-      if (offset == 0) {
-        empty = true;
-        break;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t p = pixels[i];
+      if (++length == 1) {
+        code = static_cast<int>(p);
+        continue;
       }
-      if (pool_[offset + 2] == n && std::memcmp(pool_ + offset + 3, string_ + 1, n) == 0) {
-        found = offset;
-        break;
+      const uint32_t key = static_cast<uint32_t>(code) << 8 | p;
+      uint32_t slot = (key * 0x9E3779B1u) >> (32 - kHashBits);
+      uint32_t entry;
+      while ((entry = hash[slot]) != 0 && entry >> 12 != key) slot = (slot + 1) & (kHashSlots - 1);
+      if (entry != 0 && length <= kLongestMatch) {
+        code = static_cast<int>(entry & 0xFFF);
+        continue;
+      }
+
+      WriteCode(code, width);
+      ++issued;
+      if (entry == 0) {
+        hash[slot] = key << 12 | static_cast<uint32_t>(endCode + issued);
+        pool += length + 3;
+        ++stored;
+      }
+      // (A string already stored at 97 pixels uses its code number up.)
+      length = 1;
+      code = static_cast<int>(p);
+      if ((1 << width) == endCode + issued) ++width;
+
+      if (endCode + issued > 4093 || stored > 4100 || pool > kPoolLimit) {
+        WriteCode(code, width);
+        codesIssued_ = issued;
+        codeWidth_ = width;
+        WidenAfterExtraCode();
+        ResetTable();
+        length = 0, issued = 0, stored = 0, pool = 1, width = codeWidth_;
       }
     }
-    if (found != 0 && n <= kLongestMatch) {
-      currentCode_ = pool_[found] | pool_[found + 1] << 8;
-      return;
-    }
-
-    WriteCode(currentCode_);
-    ++codesIssued_;
-    if (empty) {
-      int code = endCode_ + codesIssued_;
-      pool_[poolUsed_] = static_cast<uint8_t>(code);
-      pool_[poolUsed_ + 1] = static_cast<uint8_t>(code >> 8);
-      std::memcpy(pool_ + poolUsed_ + 2, string_, n + 1);
-      hash_[slot] = static_cast<uint16_t>(poolUsed_);
-      poolUsed_ += n + 3;
-      ++stringsStored_;
-    }
-    string_[0] = 1;
-    string_[1] = p;
-    currentCode_ = p;
-    if ((1 << codeWidth_) == endCode_ + codesIssued_) ++codeWidth_;
-
-    if (endCode_ + codesIssued_ > 4093 || stringsStored_ > 4100 || poolUsed_ > 9895) {
-      WriteCode(currentCode_);
-      WidenAfterExtraCode();
-      ResetTable();
-    }
+    length_ = length, currentCode_ = code, codesIssued_ = issued, stringsStored_ = stored, poolUsed_ = pool;
+    codeWidth_ = width;
   }
 
   void Finish() {
-    if (string_[0] >= 1) {
-      WriteCode(currentCode_);
+    if (length_ >= 1) {
+      WriteCode(currentCode_, codeWidth_);
       WidenAfterExtraCode();
     }
-    WriteCode(endCode_);
+    WriteCode(endCode_, codeWidth_);
   }
 
  private:
@@ -121,28 +122,26 @@ class LzwEncoder {
   }
 
   void ResetTable() {
-    WriteCode(clearCode_);
-    string_[0] = 0;
+    WriteCode(clearCode_, codeWidth_);
+    length_ = 0;
     codesIssued_ = 0;
     stringsStored_ = 0;
     poolUsed_ = 1;
     codeWidth_ = codeSize_ + 1;
-    pool_[0] = 0;
-    std::memset(hash_, 0, kHashSlots * sizeof(uint16_t));
+    std::memset(hash_, 0, kHashSlots * sizeof(uint32_t));
   }
 
   // Codes are packed least significant bit first; a sub-block goes out as
   // soon as more than 250 bytes are complete, and the end code flushes.
-  void WriteCode(int code) {
+  void WriteCode(int code, int width) {
     uint32_t bits = static_cast<uint32_t>(code) << bitPosition_;
-    block_[byteIndex_] |= static_cast<uint8_t>(bits);
-    block_[byteIndex_ + 1] |= static_cast<uint8_t>(bits >> 8);
-    block_[byteIndex_ + 2] |= static_cast<uint8_t>(bits >> 16);
-    bitPosition_ += codeWidth_;
-    while (bitPosition_ >= 8) {
-      bitPosition_ -= 8;
-      ++byteIndex_;
-    }
+    uint8_t* at = block_ + byteIndex_;
+    at[0] |= static_cast<uint8_t>(bits);
+    at[1] |= static_cast<uint8_t>(bits >> 8);
+    at[2] |= static_cast<uint8_t>(bits >> 16);
+    bitPosition_ += width;
+    byteIndex_ += bitPosition_ >> 3;
+    bitPosition_ &= 7;
     bool end = code == endCode_;
     if (byteIndex_ > 251 || end) {
       if (end && bitPosition_ > 0) ++byteIndex_;
@@ -159,17 +158,15 @@ class LzwEncoder {
   const int clearCode_;
   const int endCode_;
   int codeWidth_;
-  uint8_t* string_;
-  uint8_t* pool_;
-  uint16_t* hash_;
+  uint32_t* hash_;
+  int length_ = 0;  // pixels of the current string
   int poolUsed_ = 1;
   int stringsStored_ = 0;
   int codesIssued_ = 0;
-  uint16_t hashValue_ = 0;
   int currentCode_ = 0;
-  uint8_t block_[kBlockSize];
   int byteIndex_ = 1;
   int bitPosition_ = 0;
+  uint8_t block_[kBlockSize];
 };
 
 bool PutWord(uint8_t* out, int value) {
@@ -238,10 +235,8 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
                   const uint8_t* localColourMap) {
   GifOutput& gif = Output();
   if (!gif.open) return -1;
-  std::unique_ptr<uint8_t[]> currentString(new (std::nothrow) uint8_t[kStringSize]);
-  std::unique_ptr<uint8_t[]> pool(new (std::nothrow) uint8_t[kPoolSize]);
-  std::unique_ptr<uint16_t[]> hash(new (std::nothrow) uint16_t[kHashSlots]);
-  if (!currentString || !pool || !hash) return -2;
+  std::unique_ptr<uint32_t[]> hash(new (std::nothrow) uint32_t[kHashSlots]);
+  if (!hash) return -2;
 
   if (localColourCount > 256) localColourCount = 256;
   bool local = localColourCount > 0;
@@ -260,13 +255,14 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
   if (local && !WriteColourTable(*gif.file, codeSize, localColourCount, localColourMap)) return -3;
   if (gif.file->Write(descriptor + 10, 1) != 1) return -3;
 
-  LzwEncoder encoder(*gif.file, codeSize, currentString.get(), pool.get(), hash.get());
+  LzwEncoder encoder(*gif.file, codeSize, hash.get());
   static const int kFirstRow[5] = {0, 4, 2, 1, 0};
   static const int kRowStep[5] = {8, 8, 4, 2, 1};
   const uint8_t mask = static_cast<uint8_t>((1 << gif.tableBits) - 1);
   const uint8_t* bitmap = WorkBufferA.data();
   const int rows = height > 0 ? height : 0;
   const int columns = width > 0 ? width : 0;
+  std::vector<uint8_t> row(static_cast<size_t>(columns));
   int pass = interlaced ? 0 : 4;
   int y = kFirstRow[pass];
   for (int visited = 0; visited < rows; ++visited) {
@@ -275,11 +271,11 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
       y = kFirstRow[pass];
     }
     // The bitmap holds 320 x 200 pixels; anything beyond it is written as 0.
-    bool rowInside = y < 200 && WorkBufferA.size() >= kWorkBufferSize;
-    for (int x = 0; x < columns; ++x) {
-      uint8_t pixel = rowInside && x < 320 ? bitmap[y * 320 + x] : 0;
-      encoder.Encode(pixel & mask);
-    }
+    const bool rowInside = y < 200 && WorkBufferA.size() >= kWorkBufferSize;
+    const int inside = rowInside ? (columns < 320 ? columns : 320) : 0;
+    for (int x = 0; x < inside; ++x) row[x] = bitmap[y * 320 + x] & mask;
+    std::fill(row.begin() + inside, row.begin() + columns, 0);
+    encoder.Encode(row.data(), columns);
     y += kRowStep[pass];
   }
   encoder.Finish();
