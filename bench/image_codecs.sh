@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the image codec benchmark (Release), runs it and PIL on the same
-# images, and prints time and size ratios (PIL / ZEB: above 1 means ZEB is
-# faster or smaller).
+# images, and prints processor time and size ratios (PIL / ZEB: above 1
+# means ZEB is faster or smaller).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/bench
@@ -21,7 +21,7 @@ for key, p in pil.items():
     z = zeb.get(key)
     if z is None:
         continue
-    seconds = z["real_time"] * unit[z["time_unit"]]
+    seconds = z["cpu_time"] * unit[z["time_unit"]]
     label = key.split("/")[0] + ("" if "/" not in key else " " + names[key.split("/")[1]])
     line = "%-30s %10.1fus %10.1fus %6.2fx" % (label, seconds * 1e6, p["seconds"] * 1e6, p["seconds"] / seconds)
     if "bytes" in p:
@@ -29,6 +29,6 @@ for key, p in pil.items():
     print(line)
 d = zeb["DrawAllPictures"]
 print("DrawAllPictures: %d pictures of freedoom2.wad in %.1f ms (%.2f us each)\n" % (
-    d["pictures"], d["real_time"] * unit[d["time_unit"]] * 1e3,
-    d["real_time"] * unit[d["time_unit"]] * 1e6 / d["pictures"]))
+    d["pictures"], d["cpu_time"] * unit[d["time_unit"]] * 1e3,
+    d["cpu_time"] * unit[d["time_unit"]] * 1e6 / d["pictures"]))
 PY

@@ -1,13 +1,14 @@
 """PIL's GIF and PCX encoders and decoders on the images the C++ benchmark
 image_codecs uses: the same noise, one colour, TITLEPIC, and every sprite of
-freedoom2.wad drawn over colour 247. Prints JSON: seconds per operation and
-bytes written."""
+freedoom2.wad drawn over colour 247. Prints JSON: processor seconds per
+operation and bytes written."""
 import io
 import json
 import os
 import struct
 import sys
 import tempfile
+import time
 import timeit
 
 from PIL import Image
@@ -77,7 +78,9 @@ def save(im, fmt):
 def per_call(fn, minimum=0.5):
     number, total = 1, 0.0
     while True:
-        total = min(timeit.repeat(fn, number=number, repeat=3))
+        # Processor time, as the C++ side reports, so that other work on a
+        # shared machine does not count.
+        total = min(timeit.repeat(fn, number=number, repeat=3, timer=time.process_time))
         if total >= minimum / 3:
             return total / number
         number *= 2

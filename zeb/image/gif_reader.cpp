@@ -1,6 +1,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "zeb/core/globals.h"
 #include "zeb/image/image_readers.h"
@@ -16,22 +17,18 @@ constexpr int kTableSize = 4096;
 
 constexpr uint16_t kCodeMask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
 
-// State of one GIF read: the file, where the next pixel goes, the image size
-// and the bit reader over the data sub-blocks.
+// State of one GIF read: the file, where the next pixel goes and the image
+// size, the data of the sub-blocks and the string table.
 struct GifReader {
   std::unique_ptr<DosFile> file;
   int column = 0;
   int row = 0;
   int imageWidth = 0;
   int imageHeight = 0;
-  uint8_t block[257] = {};
-  int blockLeft = 0;   // bytes of the current sub-block not yet taken
-  int blockIndex = 0;  // next byte of the current sub-block
-  uint32_t currentByte = 0;
-  int bitsLeft = 0;    // bits of currentByte not yet taken
   uint8_t stack[kTableSize + 2] = {};
   uint8_t suffix[kTableSize] = {};
   uint16_t prefix[kTableSize] = {};
+  uint16_t length[kTableSize] = {};  // pixels of each code's string
 };
 
 GifReader& Reader() {
@@ -39,67 +36,50 @@ GifReader& Reader() {
   return reader;
 }
 
-// Next byte of the image data; the count byte of every sub-block is passed
-// over (a count of 0 does not end the data). False when the file ends.
-bool NextDataByte(GifReader& gif, uint8_t& value) {
-  while (gif.blockLeft == 0) {
-    uint8_t count;
-    if (!gif.file->ReadU8(count)) return false;
-    if (count > 0 && gif.file->Read(gif.block, count) != count) return false;
-    gif.blockLeft = count;
-    gif.blockIndex = 0;
-  }
-  value = gif.block[gif.blockIndex++];
-  --gif.blockLeft;
-  return true;
-}
-
-// One code of width bits, least significant bit first; -1 when the data end.
-int NextCode(GifReader& gif, int width) {
-  uint32_t code = 0;
-  int have = 0;
-  if (gif.bitsLeft > 0) {
-    code = gif.currentByte;
-    have = gif.bitsLeft;
-  }
-  while (have < width) {
-    uint8_t byte;
-    if (!NextDataByte(gif, byte)) return -1;
-    code |= static_cast<uint32_t>(byte) << have;
-    have += 8;
-  }
-  gif.bitsLeft = have - width;
-  gif.currentByte = code >> width;
-  return static_cast<int>(code & kCodeMask[width]);
-}
-
-// Collects decoded pixels into lines of lineWidth and hands each full line on.
-class LineOutput {
- public:
-  LineOutput(uint8_t* buffer, int lineWidth) : buffer_(buffer), lineWidth_(lineWidth) {}
-  void Put(const uint8_t* pixels, int count) {
-    if (lineWidth_ <= 0) return;
-    while (count > 0) {
-      int take = lineWidth_ - filled_ < count ? lineWidth_ - filled_ : count;
-      std::memcpy(buffer_ + filled_, pixels, take);
-      filled_ += take;
-      pixels += take;
-      count -= take;
-      if (filled_ == lineWidth_) {
-        PutGifLine(buffer_, filled_);
-        filled_ = 0;
-      }
+// The image data: the bytes of every complete sub-block up to the end of the
+// file (a count of 0 does not end the data; a block cut short is lost, as a
+// failed read of it would lose it).
+// The buffer is kept from read to read, so that its pages stay mapped.
+const std::vector<uint8_t>& ReadDataBlocks(DosFile& file) {
+  static std::vector<uint8_t> data;
+  data.clear();
+  int64_t rest = file.Length() - file.Tell();
+  if (rest > 0 && static_cast<uint64_t>(rest) > data.capacity()) data.reserve(static_cast<size_t>(rest));
+  uint8_t count;
+  while (file.ReadU8(count)) {
+    size_t at = data.size();
+    data.resize(at + count);
+    if (file.Read(data.data() + at, count) != count) {
+      data.resize(at);
+      break;
     }
   }
-  void Flush() {
-    if (filled_ > 0) PutGifLine(buffer_, filled_);
-    filled_ = 0;
+  return data;
+}
+
+// Codes least significant bit first from the data bytes.
+class CodeReader {
+ public:
+  explicit CodeReader(const std::vector<uint8_t>& data) : data_(data.data()), size_(data.size()) {}
+  // A code of width bits, or -1 when the data end before it is complete.
+  int Next(int width) {
+    while (bitCount_ < width) {
+      if (at_ >= size_) return -1;
+      bits_ |= static_cast<uint64_t>(data_[at_++]) << bitCount_;
+      bitCount_ += 8;
+    }
+    int code = static_cast<int>(bits_ & kCodeMask[width]);
+    bits_ >>= width;
+    bitCount_ -= width;
+    return code;
   }
 
  private:
-  uint8_t* buffer_;
-  int lineWidth_;
-  int filled_ = 0;
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+  uint64_t bits_ = 0;
+  int bitCount_ = 0;
 };
 
 }  // namespace
@@ -107,12 +87,17 @@ class LineOutput {
 int PutGifLine(const uint8_t* pixels, int count) {
   GifReader& gif = Reader();
   uint8_t* bitmap = WorkBufferA.size() >= kWorkBufferSize ? WorkBufferA.data() : nullptr;
-  for (int i = 0; i < count; ++i) {
-    if (gif.row >= gif.imageHeight) break;
+  while (count > 0 && gif.row < gif.imageHeight) {
+    int take = gif.imageWidth - gif.column < count ? gif.imageWidth - gif.column : count;
     // The bitmap is 320 x 200; larger images are cut to it.
-    if (bitmap != nullptr && gif.column < kBitmapWidth && gif.row < kBitmapHeight)
-      bitmap[gif.row * kBitmapWidth + gif.column] = pixels[i];
-    if (++gif.column >= gif.imageWidth) {
+    if (bitmap != nullptr && gif.row < kBitmapHeight && gif.column < kBitmapWidth) {
+      int visible = gif.column + take <= kBitmapWidth ? take : kBitmapWidth - gif.column;
+      std::memcpy(bitmap + gif.row * kBitmapWidth + gif.column, pixels, visible);
+    }
+    pixels += take;
+    count -= take;
+    gif.column += take;
+    if (gif.column >= gif.imageWidth) {
       gif.column = 0;
       ++gif.row;
     }
@@ -132,25 +117,48 @@ int GifLzwDecode(int lineWidth) {
   int nextSlot = firstFree;
   int codeWidth = size + 1;
   int slotLimit = 1 << codeWidth;
-  gif.blockLeft = 0;
-  gif.bitsLeft = 0;
   int previousCode = 0;
   int firstCharacter = 0;
 
-  std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[(lineWidth > 0 ? lineWidth : 0) + 1]);
-  if (!line) return -10;
-  LineOutput output(line.get(), lineWidth);
+  if (lineWidth < 0) lineWidth = 0;
+  std::unique_ptr<uint8_t[]> lineBuffer(new (std::nothrow) uint8_t[lineWidth + 1]);
+  if (!lineBuffer) return -10;
+  uint8_t* const line = lineBuffer.get();
+  int filled = 0;
+  // Pixels go into the line; each full line goes to the bitmap. A line
+  // width of 0 holds no pixel.
+  auto put = [&](const uint8_t* pixels, int count) {
+    if (lineWidth == 0) return;
+    while (count > 0) {
+      int take = lineWidth - filled < count ? lineWidth - filled : count;
+      if (take <= 8) {
+        for (int k = 0; k < take; ++k) line[filled + k] = pixels[k];
+      } else {
+        std::memcpy(line + filled, pixels, take);
+      }
+      pixels += take;
+      filled += take;
+      count -= take;
+      if (filled == lineWidth) {
+        PutGifLine(line, filled);
+        filled = 0;
+      }
+    }
+  };
+  for (int i = 0; i < clearCode; ++i) gif.length[i] = 1;
 
+  const std::vector<uint8_t>& data = ReadDataBlocks(*gif.file);
+  CodeReader codes(data);
   for (;;) {
-    int code = NextCode(gif, codeWidth);
-    if (code < 0) return 0;  // data cut off: keep what was decoded
+    int code = codes.Next(codeWidth);
+    if (code < 0) return 0;  // data cut off: keep the lines decoded so far
     if (code == endCode) break;
     if (code == clearCode) {
       codeWidth = size + 1;
       nextSlot = firstFree;
       slotLimit = 1 << codeWidth;
       do {
-        code = NextCode(gif, codeWidth);
+        code = codes.Next(codeWidth);
         if (code < 0) return 0;
       } while (code == clearCode);
       if (code == endCode) break;
@@ -158,26 +166,37 @@ int GifLzwDecode(int lineWidth) {
       previousCode = code;
       firstCharacter = code;
       uint8_t pixel = static_cast<uint8_t>(code);
-      output.Put(&pixel, 1);
+      put(&pixel, 1);
       continue;
     }
 
-    int depth = 0;
     int current = code;
+    int count = 0;
     if (current >= nextSlot) {
+      // A code not defined yet: the previous string and its own first pixel.
       current = previousCode;
-      gif.stack[depth++] = static_cast<uint8_t>(firstCharacter);
+      count = (current >= firstFree ? gif.length[current] : 1) + 1;
+    } else {
+      count = current >= firstFree ? gif.length[current] : 1;
     }
-    // Prefixes always name earlier slots, so the walk ends within the table.
-    while (current >= firstFree && depth < kTableSize) {
-      gif.stack[depth++] = gif.suffix[current];
+    // The chain of prefixes gives the pixels backwards, so the string is
+    // written from its end: straight into the line when it fits there,
+    // otherwise onto the stack and then across the line's end.
+    const bool direct = count <= lineWidth - filled;
+    uint8_t* const base = direct ? line + filled : gif.stack;
+    uint8_t* at = base + count;
+    if (code >= nextSlot) *--at = static_cast<uint8_t>(firstCharacter);
+    while (current >= firstFree && at > base) {
+      *--at = gif.suffix[current];
       current = gif.prefix[current];
     }
-    gif.stack[depth++] = static_cast<uint8_t>(current);
+    if (at > base) *--at = static_cast<uint8_t>(current);
     if (nextSlot < slotLimit) {
       firstCharacter = current;
       gif.suffix[nextSlot] = static_cast<uint8_t>(firstCharacter);
       gif.prefix[nextSlot] = static_cast<uint16_t>(previousCode);
+      gif.length[nextSlot] =
+          static_cast<uint16_t>((previousCode >= firstFree ? gif.length[previousCode] : 1) + 1);
       ++nextSlot;
       previousCode = code;
     }
@@ -185,12 +204,14 @@ int GifLzwDecode(int lineWidth) {
       slotLimit <<= 1;
       ++codeWidth;
     }
-    // The stack holds the string backwards.
-    uint8_t forward[kTableSize + 2];
-    for (int i = 0; i < depth; ++i) forward[i] = gif.stack[depth - 1 - i];
-    output.Put(forward, depth);
+    if (!direct) {
+      put(gif.stack, count);
+    } else if ((filled += count) == lineWidth) {
+      PutGifLine(line, filled);
+      filled = 0;
+    }
   }
-  output.Flush();
+  if (filled > 0) PutGifLine(line, filled);
   return 0;
 }
 

@@ -74,20 +74,32 @@ void WritePcxFile(int width, int height, const uint8_t* bitmap) {
 
   const int columns = width > 0 ? width : 0;
   std::vector<uint8_t> encoded(static_cast<size_t>(columns) * 2);
+  std::vector<uint8_t> padded;
   for (int y = 0; y < height; ++y) {
     // Pixels beyond the 320 x 200 bitmap are written as 0.
-    auto pixel = [&](int x) -> uint8_t { return y < 200 && x < 320 ? bitmap[y * 320 + x] : 0; };
-    size_t length = 0;
+    const uint8_t* row = bitmap + (y < 200 ? y * 320 : 0);
+    if (y >= 200 || columns > 320) {
+      padded.assign(static_cast<size_t>(columns), 0);
+      if (y < 200) std::memcpy(padded.data(), row, 320);
+      row = padded.data();
+    }
+    uint8_t* out = encoded.data();
     int x = 0;
     while (x < columns) {
-      uint8_t value = pixel(x);
-      int run = 1;
-      while (run < kMaxRun && x + run < columns && pixel(x + run) == value) ++run;
-      if (run > 1 || value >= 0xC0) encoded[length++] = static_cast<uint8_t>(0xC0 + run);
-      encoded[length++] = value;
-      x += run;
+      const uint8_t value = row[x];
+      const int limit = columns - x < kMaxRun ? columns : x + kMaxRun;
+      int end = x + 1;
+      while (end < limit && row[end] == value) ++end;
+      const int run = end - x;
+      // Written without a branch on the value: in a busy picture whether
+      // a pixel needs the run byte is not predictable.
+      const int counted = (run > 1) | (value >= 0xC0);
+      out[0] = static_cast<uint8_t>(0xC0 + run);
+      out[counted] = value;
+      out += 1 + counted;
+      x = end;
     }
-    file->Write(encoded.data(), length);
+    file->Write(encoded.data(), static_cast<size_t>(out - encoded.data()));
   }
 
   uint8_t trailer[769];

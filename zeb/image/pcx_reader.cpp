@@ -24,6 +24,15 @@ struct PixelSink {
 
   void Put(uint8_t value, int count) {
     if (width <= 0) return;
+    if (count == 1) {  // most bytes of a busy picture are single pixels
+      if (row >= kBitmapHeight) return;
+      if (column < kBitmapWidth) bitmap[row * kBitmapWidth + column] = value;
+      if (++column == width) {
+        column = 0;
+        ++row;
+      }
+      return;
+    }
     while (count > 0) {
       if (row >= kBitmapHeight) return;
       int take = width - column < count ? width - column : count;
