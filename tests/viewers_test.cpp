@@ -67,7 +67,7 @@ class ViewersTest : public ::testing::Test {
   platform::HeadlessPresenter presenter;
 };
 
-TEST_F(ViewersTest, ShowGraphicDrawsInTheDarkAndShowsWithTheGamePalette) {
+TEST_F(ViewersTest, ShowGraphicCentresAndWaitsWithTheGamePalette) {
   struct Case {
     const char* name;
     int kind;
