@@ -169,10 +169,9 @@ class LzwEncoder {
   uint8_t block_[kBlockSize];
 };
 
-bool PutWord(uint8_t* out, int value) {
+void PutWord(uint8_t* out, int value) {
   out[0] = static_cast<uint8_t>(value);
   out[1] = static_cast<uint8_t>(value >> 8);
-  return true;
 }
 
 // Writes (1 << bits) entries of a map that holds count entries; entries the
