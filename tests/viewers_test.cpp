@@ -125,8 +125,9 @@ TEST_F(ViewersTest, ModeSwitchesAndPaletteTables) {
   for (uint8_t setting : {1, 2}) {
     Settings[kWindowAndRealPalette] = setting;
     ApplyDerivedValues();
-    for (int i = 0; i < 768; ++i)
+    for (int i = 0; i < 768; ++i) {
       if (i / 3 != 247) ASSERT_EQ(DoomPalette[i], playpal[i] / 4) << i;
+    }
     const uint8_t background[3] = {0, uint8_t(setting == 2 ? 63 : 0), uint8_t(setting == 2 ? 63 : 0)};
     EXPECT_EQ(std::memcmp(DoomPalette + 247 * 3, background, 3), 0);
     EXPECT_EQ(std::memcmp(HereticPalette + 247 * 3, background, 3), 0);

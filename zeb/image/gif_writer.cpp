@@ -37,8 +37,8 @@ constexpr int kHashSlots = 1 << kHashBits;
 // The string table. A string is a shorter string (or a single pixel) plus
 // one pixel and is never stored twice while the table lasts, so it is known
 // by the code of that prefix and its last pixel. Each slot of the hash holds
-// that key and the string's own code (0 when empty). The pool of the
-// original design, records of length + 3 bytes, lives on as its byte count,
+// that key and the string's own code (0 when empty). The string pool, with
+// a record of length + 3 bytes per string, is kept only as its byte count,
 // since that count decides when the table is cleared. Which slot a string
 // takes does not change the output: the table is never full, so a lookup
 // always ends at the string or at an empty slot.
