@@ -66,7 +66,9 @@ TEST_F(ImageReadersTest, ExportsReadBackIntoTheSamePixels) {
       ASSERT_EQ(Read(name), 0) << name;
       EXPECT_TRUE(Crop(WorkBufferA, c.width, c.height) == Crop(image, c.width, c.height)) << name << c.width;
       // The rest of the bitmap is left as it was.
-      if (c.height < 200) EXPECT_EQ(WorkBufferA[c.height * 320], 77);
+      if (c.height < 200) {
+        EXPECT_EQ(WorkBufferA[c.height * 320], 77);
+      }
     }
   }
 }
@@ -104,7 +106,9 @@ sys.stdout.write(open(name, 'rb').read(6).hex() + '\n' + im.tobytes().hex())
     std::istringstream out(Python(dir, kWriter, {c.name, std::to_string(c.width), std::to_string(c.height), "3"}));
     std::string magic, hex;
     out >> magic >> hex;
-    if (c.name == "p89.gif") EXPECT_EQ(magic, "474946383961");  // GIF89a
+    if (c.name == "p89.gif") {
+      EXPECT_EQ(magic, "474946383961");  // GIF89a
+    }
     std::vector<uint8_t> pixels;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) pixels.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
     ASSERT_EQ(pixels.size(), static_cast<size_t>(c.width * c.height));

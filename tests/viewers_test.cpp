@@ -126,7 +126,9 @@ TEST_F(ViewersTest, ModeSwitchesAndPaletteTables) {
     Settings[kWindowAndRealPalette] = setting;
     ApplyDerivedValues();
     for (int i = 0; i < 768; ++i) {
-      if (i / 3 != 247) ASSERT_EQ(DoomPalette[i], playpal[i] / 4) << i;
+      if (i / 3 != 247) {
+        ASSERT_EQ(DoomPalette[i], playpal[i] / 4) << i;
+      }
     }
     const uint8_t background[3] = {0, uint8_t(setting == 2 ? 63 : 0), uint8_t(setting == 2 ? 63 : 0)};
     EXPECT_EQ(std::memcmp(DoomPalette + 247 * 3, background, 3), 0);
