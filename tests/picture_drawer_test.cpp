@@ -288,3 +288,19 @@ TEST_F(PictureDrawerTest, DamagedAndOversizedPicturesStayInsideTheirBytes) {
 
 }  // namespace
 }  // namespace zeb::testing
+
+namespace zeb::testing {
+namespace {
+
+TEST(CopyWordsTest, CopiesWordsUpwardsEvenWhenOverlapping) {
+  std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+  CopyWords(bytes.data(), bytes.data() + 2, 3);
+  // Word by word from the bottom: the first word repeats into the overlap.
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 1, 2, 1, 2, 1, 2}));
+  std::vector<uint8_t> target(6, 0);
+  CopyWords(bytes.data() + 1, target.data(), 2);
+  EXPECT_EQ(target, (std::vector<uint8_t>{2, 1, 2, 1, 0, 0}));
+}
+
+}  // namespace
+}  // namespace zeb::testing
