@@ -39,9 +39,12 @@ GifReader& Reader() {
 // The image data: the bytes of every complete sub-block up to the end of the
 // file (a count of 0 does not end the data; a block cut short is lost, as a
 // failed read of it would lose it).
-// The buffer is kept from read to read, so that its pages stay mapped.
+// The buffer is kept from read to read, so that its pages stay mapped; one
+// that an unusually large file grew is given back.
 const std::vector<uint8_t>& ReadDataBlocks(DosFile& file) {
   static std::vector<uint8_t> data;
+  constexpr size_t kKept = 1 << 20;
+  if (data.capacity() > kKept) std::vector<uint8_t>().swap(data);
   data.clear();
   int64_t rest = file.Length() - file.Tell();
   if (rest > 0 && static_cast<uint64_t>(rest) > data.capacity()) data.reserve(static_cast<size_t>(rest));
