@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zeb/platform/presenter.h"
+#include "zeb/platform/screenshot.h"
 
 namespace zeb::platform {
 
@@ -16,6 +17,9 @@ Machine& Pc() {
 }
 
 uint8_t Machine::ReadKey() {
+  // The program waits for the user: whatever the graphics screen shows now
+  // has become visible.
+  MaybeSaveScreenshot(*this);
   while (keys_.empty()) {
     if (presenter_ == nullptr) {
       // Nobody can type: behave as a closed input, which leaves like ESC.

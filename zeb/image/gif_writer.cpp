@@ -1,0 +1,297 @@
+#include "zeb/image/gif_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "zeb/core/globals.h"
+
+namespace zeb {
+
+namespace {
+
+// "GIF87a", then the image separator and the trailer.
+constexpr uint8_t kGifBytes[8] = {'G', 'I', 'F', '8', '7', 'a', ',', ';'};
+
+struct GifOutput {
+  std::unique_ptr<DosFile> file;
+  bool open = false;
+  int tableBits = 0;
+};
+
+GifOutput& Output() {
+  static GifOutput output;
+  return output;
+}
+
+constexpr int kPoolLimit = 9895;
+constexpr int kLongestMatch = 96;  // a string of 97 pixels is never extended
+constexpr int kBlockSize = 267;
+// The table holds at most 4101 strings; at most half full, a lookup rarely
+// needs a second probe.
+constexpr int kHashBits = 13;
+constexpr int kHashSlots = 1 << kHashBits;
+
+// The string table. A string is a shorter string (or a single pixel) plus
+// one pixel and is never stored twice while the table lasts, so it is known
+// by the code of that prefix and its last pixel. Each slot of the hash holds
+// that key and the string's own code (0 when empty). The string pool, with
+// a record of length + 3 bytes per string, is kept only as its byte count,
+// since that count decides when the table is cleared. Which slot a string
+// takes does not change the output: the table is never full, so a lookup
+// always ends at the string or at an empty slot.
+class LzwEncoder {
+ public:
+  LzwEncoder(DosFile& file, int codeSize, uint32_t* hash)
+      : file_(file),
+        codeSize_(codeSize),
+        clearCode_(1 << codeSize),
+        endCode_(clearCode_ + 1),
+        codeWidth_(codeSize + 1),
+        hash_(hash) {
+    std::memset(block_, 0, sizeof block_);
+    ResetTable();
+  }
+
+  // Encodes pixels; the state lives in locals inside the loop, where the
+  // byte stores of the packer cannot force it back to memory.
+  void Encode(const uint8_t* pixels, int count) {
+    int length = length_, code = currentCode_, issued = codesIssued_, stored = stringsStored_, pool = poolUsed_;
+    int width = codeWidth_;
+    uint32_t* const hash = hash_;
+    const int endCode = endCode_;
+
+    for (int i = 0; i < count; ++i) {
+      const uint32_t p = pixels[i];
+      if (++length == 1) {
+        code = static_cast<int>(p);
+        continue;
+      }
+      const uint32_t key = static_cast<uint32_t>(code) << 8 | p;
+      uint32_t slot = (key * 0x9E3779B1u) >> (32 - kHashBits);
+      uint32_t entry;
+      while ((entry = hash[slot]) != 0 && entry >> 12 != key) slot = (slot + 1) & (kHashSlots - 1);
+      if (entry != 0 && length <= kLongestMatch) {
+        code = static_cast<int>(entry & 0xFFF);
+        continue;
+      }
+
+      WriteCode(code, width);
+      ++issued;
+      if (entry == 0) {
+        hash[slot] = key << 12 | static_cast<uint32_t>(endCode + issued);
+        pool += length + 3;
+        ++stored;
+      }
+      // (A string already stored at 97 pixels uses its code number up.)
+      length = 1;
+      code = static_cast<int>(p);
+      if ((1 << width) == endCode + issued) ++width;
+
+      if (endCode + issued > 4093 || stored > 4100 || pool > kPoolLimit) {
+        WriteCode(code, width);
+        codesIssued_ = issued;
+        codeWidth_ = width;
+        WidenAfterExtraCode();
+        ResetTable();
+        length = 0, issued = 0, stored = 0, pool = 1, width = codeWidth_;
+      }
+    }
+    length_ = length, currentCode_ = code, codesIssued_ = issued, stringsStored_ = stored, poolUsed_ = pool;
+    codeWidth_ = width;
+  }
+
+  void Finish() {
+    if (length_ >= 1) {
+      WriteCode(currentCode_, codeWidth_);
+      WidenAfterExtraCode();
+    }
+    WriteCode(endCode_, codeWidth_);
+  }
+
+ private:
+  // A decoder adds a table entry for every code but the first after a clear,
+  // and widens its codes as soon as the table reaches the next power of two.
+  // The code written before a clear or the end code counts as well, so the
+  // width must follow it, or the clear or end code is read with one bit too
+  // few and the rest of the stream falls apart.
+  void WidenAfterExtraCode() {
+    if (codesIssued_ > 0 && codeWidth_ < 12 && (1 << codeWidth_) == endCode_ + codesIssued_ + 1) ++codeWidth_;
+  }
+
+  void ResetTable() {
+    WriteCode(clearCode_, codeWidth_);
+    length_ = 0;
+    codesIssued_ = 0;
+    stringsStored_ = 0;
+    poolUsed_ = 1;
+    codeWidth_ = codeSize_ + 1;
+    std::memset(hash_, 0, kHashSlots * sizeof(uint32_t));
+  }
+
+  // Codes are packed least significant bit first; a sub-block goes out as
+  // soon as more than 250 bytes are complete, and the end code flushes.
+  void WriteCode(int code, int width) {
+    uint32_t bits = static_cast<uint32_t>(code) << bitPosition_;
+    uint8_t* at = block_ + byteIndex_;
+    at[0] |= static_cast<uint8_t>(bits);
+    at[1] |= static_cast<uint8_t>(bits >> 8);
+    at[2] |= static_cast<uint8_t>(bits >> 16);
+    bitPosition_ += width;
+    byteIndex_ += bitPosition_ >> 3;
+    bitPosition_ &= 7;
+    bool end = code == endCode_;
+    if (byteIndex_ > 251 || end) {
+      if (end && bitPosition_ > 0) ++byteIndex_;
+      block_[0] = static_cast<uint8_t>(byteIndex_ - 1);
+      file_.Write(block_, byteIndex_);
+      std::memmove(block_ + 1, block_ + byteIndex_, 5);
+      std::memset(block_ + 6, 0, kBlockSize - 6);
+      byteIndex_ = 1;
+    }
+  }
+
+  DosFile& file_;
+  const int codeSize_;
+  const int clearCode_;
+  const int endCode_;
+  int codeWidth_;
+  uint32_t* hash_;
+  int length_ = 0;  // pixels of the current string
+  int poolUsed_ = 1;
+  int stringsStored_ = 0;
+  int codesIssued_ = 0;
+  int currentCode_ = 0;
+  int byteIndex_ = 1;
+  int bitPosition_ = 0;
+  uint8_t block_[kBlockSize];
+};
+
+void PutWord(uint8_t* out, int value) {
+  out[0] = static_cast<uint8_t>(value);
+  out[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Writes (1 << bits) entries of a map that holds count entries; entries the
+// map lacks are written black.
+bool WriteColourTable(DosFile& file, int bits, int count, const uint8_t* map) {
+  uint8_t table[768] = {};
+  int entries = 1 << bits;
+  int given = count < entries ? count : entries;
+  if (given > 0 && map != nullptr) std::memcpy(table, map, given * 3);
+  return file.Write(table, entries * 3) == static_cast<size_t>(entries * 3);
+}
+
+}  // namespace
+
+int BitsForCount(int n) {
+  int bits = 1;
+  while (bits < 8 && (1 << bits) < n) ++bits;
+  return bits;
+}
+
+int GifCreate(int width, int height, int colourCount, const uint8_t* colourMap, int colourResolution,
+              const char* fileName) {
+  GifOutput& gif = Output();
+  if (gif.open) return -1;
+  gif.file = DosFile::Open(fileName, "wb+");
+  if (!gif.file) return -2;
+  if (colourCount > 256) colourCount = 256;
+  if (colourCount < 0) colourCount = 0;
+  gif.tableBits = BitsForCount(colourCount);
+  if (colourResolution == 0) {
+    bool seen[256] = {};
+    int distinct = 0;
+    for (int i = 0; i < colourCount * 3; ++i) {
+      if (!seen[colourMap[i]]) {
+        seen[colourMap[i]] = true;
+        ++distinct;
+      }
+    }
+    colourResolution = BitsForCount(distinct);
+  }
+  uint8_t header[13];
+  std::memcpy(header, kGifBytes, 6);
+  PutWord(header + 6, width);
+  PutWord(header + 8, height);
+  header[10] = static_cast<uint8_t>((colourCount > 0 ? 0x80 : 0) + ((colourResolution - 1) << 4) + gif.tableBits - 1);
+  header[11] = 0;
+  header[12] = 0;
+  bool written = gif.file->Write(header, sizeof header) == sizeof header;
+  if (written && colourCount > 0) written = WriteColourTable(*gif.file, gif.tableBits, colourCount, colourMap);
+  if (!written) {
+    gif.file->Flush();
+    gif.file.reset();
+    return -3;
+  }
+  gif.open = true;
+  return 0;
+}
+
+int GifWriteImage(int width, int height, int left, int top, bool interlaced, int localColourCount,
+                  const uint8_t* localColourMap) {
+  GifOutput& gif = Output();
+  if (!gif.open) return -1;
+  std::unique_ptr<uint32_t[]> hash(new (std::nothrow) uint32_t[kHashSlots]);
+  if (!hash) return -2;
+
+  if (localColourCount > 256) localColourCount = 256;
+  bool local = localColourCount > 0;
+  int codeSize = local ? BitsForCount(localColourCount) : gif.tableBits;
+  uint8_t descriptor[11];
+  descriptor[0] = kGifBytes[6];
+  PutWord(descriptor + 1, left);
+  PutWord(descriptor + 3, top);
+  PutWord(descriptor + 5, width);
+  PutWord(descriptor + 7, height);
+  descriptor[9] = static_cast<uint8_t>((interlaced ? 0x40 : 0) + (local ? 0x80 : 0) + codeSize - 1);
+  descriptor[10] = static_cast<uint8_t>(codeSize);
+  // A local table belongs between the descriptor and the LZW code size;
+  // without one the eleven bytes go out together.
+  if (gif.file->Write(descriptor, 10) != 10) return -3;
+  if (local && !WriteColourTable(*gif.file, codeSize, localColourCount, localColourMap)) return -3;
+  if (gif.file->Write(descriptor + 10, 1) != 1) return -3;
+
+  LzwEncoder encoder(*gif.file, codeSize, hash.get());
+  static const int kFirstRow[5] = {0, 4, 2, 1, 0};
+  static const int kRowStep[5] = {8, 8, 4, 2, 1};
+  const uint8_t mask = static_cast<uint8_t>((1 << gif.tableBits) - 1);
+  const uint8_t* bitmap = WorkBufferA.data();
+  const int rows = height > 0 ? height : 0;
+  const int columns = width > 0 ? width : 0;
+  std::vector<uint8_t> row(static_cast<size_t>(columns));
+  int pass = interlaced ? 0 : 4;
+  int y = kFirstRow[pass];
+  for (int visited = 0; visited < rows; ++visited) {
+    while (y >= rows && pass < 4) {
+      ++pass;
+      y = kFirstRow[pass];
+    }
+    // The bitmap holds 320 x 200 pixels; anything beyond it is written as 0.
+    const bool rowInside = y < 200 && WorkBufferA.size() >= kWorkBufferSize;
+    const int inside = rowInside ? (columns < 320 ? columns : 320) : 0;
+    for (int x = 0; x < inside; ++x) row[x] = bitmap[y * 320 + x] & mask;
+    std::fill(row.begin() + inside, row.begin() + columns, 0);
+    encoder.Encode(row.data(), columns);
+    y += kRowStep[pass];
+  }
+  encoder.Finish();
+  uint8_t terminator = 0;
+  if (gif.file->Write(&terminator, 1) != 1) return -3;
+  return 0;
+}
+
+int GifClose() {
+  GifOutput& gif = Output();
+  if (!gif.open) return -1;
+  gif.file->Write(&kGifBytes[7], 1);
+  gif.file->Flush();
+  gif.file->Close();
+  gif.file.reset();
+  gif.open = false;
+  return 0;
+}
+
+}  // namespace zeb

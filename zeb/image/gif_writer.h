@@ -1,0 +1,25 @@
+// A GIF87a writer with its own LZW encoder. One file at a time: GifCreate,
+// any number of GifWriteImage, GifClose. Pixels come from WorkBufferA.
+#pragma once
+
+#include <cstdint>
+
+namespace zeb {
+
+// The smallest b in 1..8 with 2^b >= n.
+int BitsForCount(int n);
+
+// 0; -1 while a GIF is open; -2 when the file cannot be created; -3 when the
+// header or the colour table cannot be written (the file is then closed).
+// A colour resolution of 0 is derived from the map.
+int GifCreate(int width, int height, int colourCount, const uint8_t* colourMap, int colourResolution,
+              const char* fileName);
+// 0; -1 without an open GIF; -2 without memory for the encoder; -3 when the
+// descriptor, the local table or the closing zero byte cannot be written.
+// A local colour count of 0 means no local table.
+int GifWriteImage(int width, int height, int left, int top, bool interlaced, int localColourCount,
+                  const uint8_t* localColourMap);
+// 0; -1 without an open GIF.
+int GifClose();
+
+}  // namespace zeb

@@ -1,0 +1,113 @@
+#include "zeb/image/image_export.h"
+
+#include <cstring>
+#include <vector>
+
+#include "zeb/core/globals.h"
+#include "zeb/core/settings.h"
+#include "zeb/image/gif_writer.h"
+#include "zeb/ui/line_editor.h"
+#include "zeb/view/palettes.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int kBackground = 247;
+constexpr int kMaxRun = 63;
+
+// The DAC's 6-bit components as the 8-bit values the files carry.
+uint8_t Scaled(uint8_t value) { return static_cast<uint8_t>(value * 4 + 3); }
+
+void SetBackground(uint8_t green, uint8_t blue) {
+  DoomPalette[kBackground * 3] = 0;
+  DoomPalette[kBackground * 3 + 1] = green;
+  DoomPalette[kBackground * 3 + 2] = blue;
+}
+
+}  // namespace
+
+void WriteImageFile(int width, int height) {
+  // The area the picture leaves uncovered is 247; cyan shows it in the file.
+  SetBackground(63, 63);
+  char format = 0;
+  for (const char* c = FirstFieldText; *c != '\0' && format == 0; ++c) {
+    if (*c != '.') continue;
+    char next = c[1];
+    if (next == 'g' || next == 'G') format = 'G';
+    if (next == 'p' || next == 'P') format = 'P';
+  }
+  if (format == 'G') WriteGifFile(width, height);
+  if (format == 'P') WritePcxFile(width, height, WorkBufferA.data());
+  uint8_t background = Settings[kWindowAndRealPalette] == 2 ? 63 : 0;
+  SetBackground(background, background);
+}
+
+void WriteGifFile(int width, int height) {
+  // BlackPalette serves as scratch for the scaled table and is black again after.
+  for (int i = 0; i < 768; ++i) BlackPalette[i] = Scaled(DoomPalette[i]);
+  GifCreate(width, height, 256, BlackPalette, 0, FirstFieldText);
+  GifWriteImage(width, height, 0, 0, false, 0, nullptr);
+  GifClose();
+  std::memset(BlackPalette, 0, sizeof BlackPalette);
+}
+
+void WritePcxFile(int width, int height, const uint8_t* bitmap) {
+  auto file = DosFile::Open(FirstFieldText, "wb+");
+  if (!file) return;  // nothing to write into; the export reports nothing
+  uint8_t header[128] = {};
+  auto word = [&](int at, int value) {
+    header[at] = static_cast<uint8_t>(value);
+    header[at + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  header[0] = 10;
+  header[1] = 5;
+  header[2] = 1;
+  header[3] = 8;
+  word(8, width - 1);
+  word(10, height - 1);
+  word(12, width);
+  word(14, height);
+  header[65] = 1;
+  word(66, width);
+  file->Write(header, sizeof header);
+
+  const int columns = width > 0 ? width : 0;
+  std::vector<uint8_t> encoded(static_cast<size_t>(columns) * 2);
+  std::vector<uint8_t> padded;
+  for (int y = 0; y < height; ++y) {
+    // Pixels beyond the 320 x 200 bitmap are written as 0.
+    const uint8_t* row = bitmap + (y < 200 ? y * 320 : 0);
+    if (y >= 200 || columns > 320) {
+      padded.assign(static_cast<size_t>(columns), 0);
+      if (y < 200) std::memcpy(padded.data(), row, 320);
+      row = padded.data();
+    }
+    uint8_t* out = encoded.data();
+    int x = 0;
+    while (x < columns) {
+      const uint8_t value = row[x];
+      const int limit = columns - x < kMaxRun ? columns : x + kMaxRun;
+      int end = x + 1;
+      while (end < limit && row[end] == value) ++end;
+      const int run = end - x;
+      // Written without a branch on the value: in a busy picture whether
+      // a pixel needs the run byte is not predictable.
+      const int counted = (run > 1) | (value >= 0xC0);
+      out[0] = static_cast<uint8_t>(0xC0 + run);
+      out[counted] = value;
+      out += 1 + counted;
+      x = end;
+    }
+    file->Write(encoded.data(), static_cast<size_t>(out - encoded.data()));
+  }
+
+  uint8_t trailer[769];
+  trailer[0] = 12;
+  for (int i = 0; i < 768; ++i) trailer[1 + i] = Scaled(DoomPalette[i]);
+  file->Write(trailer, sizeof trailer);
+  file->Flush();
+  file->Close();
+}
+
+}  // namespace zeb
