@@ -106,15 +106,19 @@ int64_t DosFile::Length() {
   return info.st_size;
 }
 
-bool DosFile::Flush() { return std::fflush(file_) == 0 && !std::ferror(file_); }
+bool DosFile::Flush() {
+  bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+  // A failure is reported once; the next operation on the stream is judged
+  // on its own (a rename after a failed one on a writable WAD, say).
+  std::clearerr(file_);
+  return ok;
+}
 
 bool DosFile::Truncate(int64_t length) {
   if (std::fflush(file_) != 0) return false;
   if (ftruncate(fileno(file_), static_cast<off_t>(length)) != 0) return false;
   return fseeko(file_, static_cast<off_t>(length), SEEK_SET) == 0;
 }
-
-bool DosFile::HadError() const { return std::ferror(file_) != 0; }
 
 bool DosFile::SameFileAs(const DosFile& other) const {
   struct stat mine, theirs;

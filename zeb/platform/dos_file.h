@@ -28,12 +28,11 @@ class DosFile {
   bool Seek(int64_t offset, int whence = SEEK_SET);
   int64_t Tell();
   int64_t Length();
-  // Pushes buffered data to the file; false when it could not be written.
+  // Pushes buffered data to the file; false when it or an earlier write
+  // since the last flush could not be written.
   bool Flush();
   // Cuts (or extends) the file at a position, as a DOS write of 0 bytes does.
   bool Truncate(int64_t length);
-  // True once a read or write of this stream has failed.
-  bool HadError() const;
   // Whether both streams are open on the same file (under any names).
   bool SameFileAs(const DosFile& other) const;
   // Closes the stream; false when buffered data could not be written.
