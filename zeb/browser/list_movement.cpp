@@ -1,10 +1,12 @@
 #include "zeb/browser/list_movement.h"
 
+#include "zeb/ui/list_position.h"
 #include <algorithm>
 
 #include "zeb/browser/browser.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/ui/list_position.h"
 
 namespace zeb {
 
@@ -85,19 +87,7 @@ void MoveToHome() {
   CursorRow = kTopListRow;
 }
 
-void PositionOnEntry(int i) {
-  int top = i - 10;
-  int row = 12;
-  if (top < 0 || EntryCount < kListRowCount) {
-    top = 0;
-    row = i + 2;
-  } else if (top > EntryCount - kListRowCount) {
-    top = EntryCount - kListRowCount;
-    row = 24 - (EntryCount - i);
-  }
-  ListTop = static_cast<int16_t>(top);
-  CursorRow = static_cast<int16_t>(row);
-}
+void PositionOnEntry(int i) { PlaceInList(i, EntryCount); }
 
 void KeepCursorOnEntry(int i) {
   if (EntryCount <= 0) {

@@ -22,8 +22,7 @@ void EditSearch(uint8_t character) {
     SearchString[SearchLength++] = static_cast<char>(character);
     SearchString[SearchLength] = 0;
   }
-  PutText(27, 22, 0, 15, "           ");
-  PutText(27, 22, 0, 15, SearchString);
+  ShowSearchString();
   if (SearchLength > 0) {
     const int hit = FindEntryByPrefix(SearchString, SearchLength);
     if (hit >= 0) PositionOnEntry(hit);

@@ -9,6 +9,9 @@ namespace zeb {
 extern char SearchString[9];
 extern int16_t SearchLength;
 
+// Clears the search field of the search box and writes SearchString there.
+void ShowSearchString();
+
 void DrawDirectoryScreen();
 void DrawDirectoryList();
 

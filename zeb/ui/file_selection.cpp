@@ -7,6 +7,7 @@
 #include "zeb/platform/machine.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/file_selector.h"
+#include "zeb/ui/list_position.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
 
@@ -37,32 +38,11 @@ void PutFileRow(int row, int index, int background) {
   if (entry.key == 0) PutText(19, row, background, 15, "DIR");
 }
 
-void ShowSearchField() {
-  PutText(27, 22, 0, 15, "           ");
-  PutText(27, 22, 0, 15, SearchString);
-}
-
-// Puts record i under the cursor, in the middle row where the list allows,
-// as the browser places a found entry.
-void PlaceOnRecord(int i) {
-  int count = FileCount;
-  int top = i - 10, row = 12;
-  if (top < 0 || count <= 21) {
-    top = 0;
-    row = i + 2;
-  } else if (top > count - kListRows) {
-    top = count - kListRows;
-    row = 24 - (count - i);
-  }
-  ListTop = static_cast<int16_t>(top);
-  CursorRow = static_cast<int16_t>(row);
-}
-
 // The first record whose name begins with SearchString, any case.
 void SearchRecords() {
   for (int i = 0; i < FileCount; ++i) {
     if (strncasecmp(FileList[i].name, SearchString, static_cast<size_t>(SearchLength)) == 0) {
-      PlaceOnRecord(i);
+      PlaceInList(i, FileCount);
       return;
     }
   }
@@ -165,7 +145,7 @@ int RunFileSelection() {
       case kBackspace:
         if (SearchLength > 0) {
           SearchString[--SearchLength] = '\0';
-          ShowSearchField();
+          ShowSearchString();
           if (SearchLength > 0) SearchRecords();
         }
         break;
@@ -173,7 +153,7 @@ int RunFileSelection() {
         if (IsSearchCharacter(code) && SearchLength < 8) {
           SearchString[SearchLength++] = static_cast<char>(code);
           SearchString[SearchLength] = '\0';
-          ShowSearchField();
+          ShowSearchString();
           SearchRecords();
         }
         break;

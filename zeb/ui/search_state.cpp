@@ -1,8 +1,15 @@
 #include "zeb/ui/directory_screen.h"
 
+#include "zeb/ui/screen.h"
+
 namespace zeb {
 
 char SearchString[9];
 int16_t SearchLength = 0;
+
+void ShowSearchString() {
+  PutText(27, 22, 0, 15, "           ");
+  PutText(27, 22, 0, 15, SearchString);
+}
 
 }  // namespace zeb
