@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBanner = "\360 ZEB v1.2 \360 Zebrafolio for Doom, Doom II & Heretic \360\n";
-
-Bytes Filled(size_t size, uint8_t seed) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed * 31 + i * 13);
-  return bytes;
-}
-
 int IndexOf(const Listing& listing, const std::string& name, size_t from = 0) {
   for (size_t i = from; i < listing.lumps.size(); ++i)
     if (listing.lumps[i].name == name) return static_cast<int>(i);

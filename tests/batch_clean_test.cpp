@@ -11,14 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBanner = "\360 ZEB v1.2 \360 Zebrafolio for Doom, Doom II & Heretic \360\n";
-
-Bytes Filled(size_t size, uint8_t seed) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed * 17 + i * 5);
-  return bytes;
-}
-
 // Freedoom 1 after a resource was stored again with more data at the end,
 // with a new directory behind it: the old data and the old directory are
 // dead space now.

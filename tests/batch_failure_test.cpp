@@ -14,12 +14,6 @@ namespace fs = std::filesystem;
 
 const std::string kWriteError = "\360 Error writing output file.\n";
 
-Bytes Filled(size_t size, uint8_t seed) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed * 11 + i * 3);
-  return bytes;
-}
-
 Bytes SmallIwad() {
   return BuildWad("IWAD", {{"PLAYPAL", Filled(768, 1)},
                            {"S_START", {}},

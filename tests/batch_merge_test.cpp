@@ -8,17 +8,10 @@
 namespace zeb::testing {
 namespace {
 
-const std::string kBanner = "\360 ZEB v1.2 \360 Zebrafolio for Doom, Doom II & Heretic \360\n";
 const std::string kMerged = "\360 PWad merging successfull. Use -restore to restore your IWad.\n";
 const std::string kMergeFailed = "\360 PWad merging failed.\n";
 const std::string kRestored = "\360 IWad restoring successfull.\n";
 const std::string kRestoreFailed = "\360 IWad restoring failed.\n";
-
-Bytes Filled(size_t size, uint8_t seed) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
-  return bytes;
-}
 
 // An IWAD with one resource in each section and some outside them.
 Bytes SmallIwad(const std::string& firstSection = "S_START") {

@@ -14,6 +14,15 @@ namespace zeb::testing {
 
 using Bytes = std::vector<uint8_t>;
 
+inline const std::string kBanner = "\360 ZEB v1.2 \360 Zebrafolio for Doom, Doom II & Heretic \360\n";
+
+// Lump data that differs from lump to lump (by seed) and from byte to byte.
+inline Bytes Filled(size_t size, uint8_t seed) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed * 31 + i * 13);
+  return bytes;
+}
+
 struct TestRecord {
   int32_t offset = 0;
   int32_t size = 0;
