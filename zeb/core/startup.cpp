@@ -162,8 +162,13 @@ void InteractiveStart() {
 
 void Run(const std::vector<std::string>& arguments) {
   try {
-    ResourceDirectory.assign(kInitialDirectoryEntries, WadDirEntry{});
-    SecondDirectory.assign(kInitialDirectoryEntries, WadDirEntry{});
+    // Room for DOS's 3500 records, taken without touching it: the readers
+    // size the tables to the records a file really holds, and nothing reads
+    // beyond them, so zeroing them here would only cost page faults.
+    ResourceDirectory.clear();
+    ResourceDirectory.reserve(kInitialDirectoryEntries);
+    SecondDirectory.clear();
+    SecondDirectory.reserve(kInitialDirectoryEntries);
     ScreenSave.assign(platform::kTextBytes, 0);
   } catch (const std::bad_alloc&) {
     Terminate(3);
