@@ -85,11 +85,7 @@ bool CopyResource(SourceFile& source, WadDirEntry& entry, OutputFile& output) {
 
 void AppendRecord(std::vector<uint8_t>& records, int32_t offset, int32_t size, const char* name) {
   uint8_t record[kRecordSize];
-  for (int i = 0; i < 4; ++i) {
-    record[i] = static_cast<uint8_t>(static_cast<uint32_t>(offset) >> (8 * i));
-    record[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(size) >> (8 * i));
-  }
-  std::memcpy(record + 8, name, 8);
+  EncodeDirectoryRecord(offset, size, name, record);
   records.insert(records.end(), record, record + kRecordSize);
 }
 
@@ -116,16 +112,7 @@ bool ReadPwadDirectory(PwadDirectory& pwad) {
   pwad.count = static_cast<int32_t>(std::min<size_t>(got, static_cast<size_t>(pwad.count)));
   if (SecondDirectory.size() < static_cast<size_t>(pwad.count)) SecondDirectory.resize(pwad.count);
   for (int32_t i = 0; i < pwad.count; ++i) {
-    const uint8_t* record = records.data() + static_cast<size_t>(i) * kRecordSize;
-    WadDirEntry& entry = SecondDirectory[i];
-    uint32_t fields[2] = {};
-    for (int f = 0; f < 2; ++f)
-      for (int b = 0; b < 4; ++b) fields[f] |= static_cast<uint32_t>(record[f * 4 + b]) << (8 * b);
-    entry.offset = static_cast<int32_t>(fields[0]);
-    entry.size = static_cast<int32_t>(fields[1]);
-    std::memcpy(entry.name, record + 8, 8);
-    entry.name[8] = 0;
-    entry.mark = 0;
+    DecodeDirectoryRecord(records.data() + static_cast<size_t>(i) * kRecordSize, SecondDirectory[i]);
   }
   return true;
 }

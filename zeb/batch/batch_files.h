@@ -14,7 +14,7 @@
 
 namespace zeb::batch {
 
-constexpr int kRecordSize = 16;
+constexpr int kRecordSize = kDirectoryRecordSize;
 extern const char kTempName[];  // "ZEB.TMP"
 
 // A file resources are copied from. Reads go through a window of the file,

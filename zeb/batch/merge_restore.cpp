@@ -74,13 +74,9 @@ bool OldDirectoryIsKept(const WadDirEntry& marker) {
   std::vector<uint8_t> records(static_cast<size_t>(marker.size) * kRecordSize);
   if (!OpenWad->Seek(marker.offset) || OpenWad->Read(records.data(), records.size()) != records.size()) return false;
   for (size_t at = 0; at < records.size(); at += kRecordSize) {
-    int64_t fields[2] = {};
-    for (int f = 0; f < 2; ++f) {
-      uint32_t value = 0;
-      for (int b = 0; b < 4; ++b) value |= static_cast<uint32_t>(records[at + f * 4 + b]) << (8 * b);
-      fields[f] = static_cast<int32_t>(value);
-    }
-    if (fields[1] > 0 && (fields[0] < 0 || fields[0] + fields[1] > DirectoryOffset)) return false;
+    WadDirEntry entry;
+    DecodeDirectoryRecord(records.data() + at, entry);
+    if (entry.size > 0 && (entry.offset < 0 || int64_t{entry.offset} + entry.size > DirectoryOffset)) return false;
   }
   return true;
 }

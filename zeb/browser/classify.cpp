@@ -6,6 +6,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/ui/screen.h"
+#include "zeb/platform/little_endian.h"
 
 namespace zeb {
 
@@ -61,7 +62,7 @@ bool InPictureRange(int16_t x, int16_t y) { return x >= 1 && x <= 320 && y >= 1 
 void ReadHeaderWords(const WadDirEntry& entry) {
   uint8_t bytes[8] = {};
   if (OpenWad && OpenWad->Seek(entry.offset)) OpenWad->Read(bytes, sizeof bytes);
-  auto word = [&](int i) { return static_cast<int16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8); };
+  auto word = [&](int i) { return static_cast<int16_t>(platform::LoadLe16(bytes + i * 2)); };
   PictureSizeX = word(0);
   PictureSizeY = word(1);
   PictureXOffset = word(2);

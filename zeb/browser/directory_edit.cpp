@@ -19,23 +19,15 @@ namespace zeb {
 
 namespace {
 
-constexpr int kRecordSize = 16;
+constexpr int kRecordSize = kDirectoryRecordSize;
 constexpr int kEntryCountOffset = 4;
-
-void PutLittleEndian32(uint8_t* at, int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // Writes the records of the given entries at DirectoryOffset; true when the
 // file took them.
 bool WriteDirectoryRecords(const std::vector<const WadDirEntry*>& entries) {
   std::vector<uint8_t> records(entries.size() * kRecordSize);
   for (size_t i = 0; i < entries.size(); ++i) {
-    uint8_t* record = records.data() + i * kRecordSize;
-    PutLittleEndian32(record, entries[i]->offset);
-    PutLittleEndian32(record + 4, entries[i]->size);
-    std::memcpy(record + 8, entries[i]->name, 8);
+    EncodeDirectoryRecord(entries[i]->offset, entries[i]->size, entries[i]->name, records.data() + i * kRecordSize);
   }
   if (!OpenWad->Seek(DirectoryOffset)) return false;
   if (OpenWad->Write(records.data(), records.size()) != records.size()) return false;

@@ -8,6 +8,7 @@
 
 #include "zeb/core/globals.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/little_endian.h"
 
 namespace zeb {
 
@@ -20,12 +21,9 @@ uint16_t PNameCount = 0;
 
 namespace {
 
-constexpr int kRecordSize = 16;
+constexpr int kRecordSize = kDirectoryRecordSize;
 
-int32_t LittleEndian32(const uint8_t* bytes) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
+int32_t LittleEndian32(const uint8_t* bytes) { return static_cast<int32_t>(platform::LoadLe32(bytes)); }
 
 std::string UpperName(const char* name) {
   std::string upper(name, strnlen(name, 8));
@@ -47,13 +45,7 @@ void ReadDirectoryRecords() {
   if (got < static_cast<size_t>(EntryCount)) EntryCount = static_cast<int32_t>(got);
   if (ResourceDirectory.size() < static_cast<size_t>(EntryCount)) ResourceDirectory.resize(EntryCount);
   for (int32_t i = 0; i < EntryCount; ++i) {
-    const uint8_t* record = records.data() + static_cast<size_t>(i) * kRecordSize;
-    WadDirEntry& entry = ResourceDirectory[i];
-    entry.offset = LittleEndian32(record);
-    entry.size = LittleEndian32(record + 4);
-    std::memcpy(entry.name, record + 8, 8);
-    entry.name[8] = 0;
-    entry.mark = 0;
+    DecodeDirectoryRecord(records.data() + static_cast<size_t>(i) * kRecordSize, ResourceDirectory[i]);
   }
 }
 
@@ -86,6 +78,20 @@ void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
 }
 
 }  // namespace
+
+void DecodeDirectoryRecord(const uint8_t* record, WadDirEntry& entry) {
+  entry.offset = LittleEndian32(record);
+  entry.size = LittleEndian32(record + 4);
+  std::memcpy(entry.name, record + 8, 8);
+  entry.name[8] = 0;
+  entry.mark = 0;
+}
+
+void EncodeDirectoryRecord(int32_t offset, int32_t size, const char* name, uint8_t* record) {
+  platform::StoreLe32(record, static_cast<uint32_t>(offset));
+  platform::StoreLe32(record + 4, static_cast<uint32_t>(size));
+  std::memcpy(record + 8, name, 8);
+}
 
 bool NamePrefixEquals(const char* name, const char* prefix, size_t n) {
   for (size_t i = 0; i < n; ++i) {

@@ -34,6 +34,12 @@ extern uint16_t MarkedCount;
 extern std::vector<PNameEntry> PNamesTable;
 extern uint16_t PNameCount;
 
+// One 16-byte directory record of a WAD file: offset, size, 8 name bytes.
+constexpr int kDirectoryRecordSize = 16;
+// Fills entry from a record (terminator and mark 0).
+void DecodeDirectoryRecord(const uint8_t* record, WadDirEntry& entry);
+void EncodeDirectoryRecord(int32_t offset, int32_t size, const char* name, uint8_t* record);
+
 // Reads the header, the directory and (with ReadPNames) PNAMES of OpenWad.
 void ReadWadDirectory();
 

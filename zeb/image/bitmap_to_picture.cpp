@@ -4,6 +4,7 @@
 
 #include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/platform/little_endian.h"
 
 namespace zeb {
 
@@ -19,9 +20,6 @@ void PutLe16(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void PutLe32(uint8_t* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -45,7 +43,7 @@ void BitmapToPicture(int16_t width, int16_t height, int16_t leftOffset, int16_t 
     PutLe16(out, topOffset);
     out.resize(8 + 4 * static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
-      PutLe32(out.data() + 8 + 4 * x, static_cast<uint32_t>(out.size()));
+      platform::StoreLe32(out.data() + 8 + 4 * x, static_cast<uint32_t>(out.size()));
       int row = 0;
       for (;;) {
         while (row < h && bitmap[row * kBitmapWidth + x] == kTransparent) ++row;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zeb/core/globals.h"
+#include "zeb/platform/little_endian.h"
 
 namespace zeb {
 
@@ -169,10 +170,7 @@ class LzwEncoder {
   uint8_t block_[kBlockSize];
 };
 
-void PutWord(uint8_t* out, int value) {
-  out[0] = static_cast<uint8_t>(value);
-  out[1] = static_cast<uint8_t>(value >> 8);
-}
+void PutWord(uint8_t* out, int value) { platform::StoreLe16(out, static_cast<uint32_t>(value)); }
 
 // Writes (1 << bits) entries of a map that holds count entries; entries the
 // map lacks are written black.

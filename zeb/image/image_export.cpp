@@ -8,6 +8,7 @@
 #include "zeb/image/gif_writer.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/view/palettes.h"
+#include "zeb/platform/little_endian.h"
 
 namespace zeb {
 
@@ -56,10 +57,7 @@ void WritePcxFile(int width, int height, const uint8_t* bitmap) {
   auto file = DosFile::Open(FirstFieldText, "wb+");
   if (!file) return;  // nothing to write into; the export reports nothing
   uint8_t header[128] = {};
-  auto word = [&](int at, int value) {
-    header[at] = static_cast<uint8_t>(value);
-    header[at + 1] = static_cast<uint8_t>(value >> 8);
-  };
+  auto word = [&](int at, int value) { platform::StoreLe16(header + at, static_cast<uint32_t>(value)); };
   header[0] = 10;
   header[1] = 5;
   header[2] = 1;

@@ -3,6 +3,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/image/image_readers.h"
 #include "zeb/ui/line_editor.h"
+#include "zeb/platform/little_endian.h"
 
 namespace zeb {
 
@@ -58,7 +59,7 @@ int ReadPcxFile(uint8_t* bitmap) {
   int64_t length = file->Length();
   uint8_t header[68];
   if (file->Read(header, sizeof header) != sizeof header) return -1;
-  auto word = [&](int at) { return static_cast<uint16_t>(header[at] | header[at + 1] << 8); };
+  auto word = [&](int at) { return platform::LoadLe16(header + at); };
   PixelSink sink{bitmap, static_cast<uint16_t>(word(8) - word(4) + 1)};
 
   // The image data end where the 256-colour palette with its marker begins.

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "zeb/platform/little_endian.h"
+
 namespace zeb::platform {
 
 namespace {
@@ -136,27 +138,26 @@ bool DosFile::Close() {
 bool DosFile::ReadI16(int16_t& value) {
   uint8_t bytes[2];
   if (Read(bytes, 2) != 2) return false;
-  value = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+  value = static_cast<int16_t>(LoadLe16(bytes));
   return true;
 }
 
 bool DosFile::ReadI32(int32_t& value) {
   uint8_t bytes[4];
   if (Read(bytes, 4) != 4) return false;
-  value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  value = static_cast<int32_t>(LoadLe32(bytes));
   return true;
 }
 
 bool DosFile::WriteI16(int16_t value) {
-  uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8)};
+  uint8_t bytes[2];
+  StoreLe16(bytes, static_cast<uint16_t>(value));
   return Write(bytes, 2) == 2;
 }
 
 bool DosFile::WriteI32(int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                      static_cast<uint8_t>(v >> 24)};
+  uint8_t bytes[4];
+  StoreLe32(bytes, static_cast<uint32_t>(value));
   return Write(bytes, 4) == 4;
 }
 

@@ -9,6 +9,7 @@
 #include "zeb/platform/machine.h"
 #include "zeb/ui/modes.h"
 #include "zeb/view/palettes.h"
+#include "zeb/platform/little_endian.h"
 
 namespace zeb {
 
@@ -26,11 +27,7 @@ inline void PutPixel(uint8_t* dest, int x, int y, uint8_t colour) {
   if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) dest[y * kWidth + x] = colour;
 }
 
-inline int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
-inline uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+inline int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(platform::LoadLe16(p)); }
 
 // The size of the lump that starts at offset: the largest directory entry
 // there (markers of size 0 may share the offset), or the rest of the file.
@@ -116,7 +113,7 @@ void DrawPictureData(const uint8_t* lump, int32_t size, int16_t x0in, int16_t y0
     // A column table cut short by the lump's end ends the picture.
     if (8 + 4 * static_cast<int64_t>(c) + 4 > size) break;
     if (x < left) continue;
-    const uint32_t start = Le32(lump + 8 + 4 * c);
+    const uint32_t start = platform::LoadLe32(lump + 8 + 4 * c);
     // Posts are walked only as far as the lump goes; a damaged offset or a
     // missing end marker ends the column at the lump's last byte.
     int64_t at = start;
