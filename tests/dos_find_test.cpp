@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <utime.h>
 
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -54,17 +52,7 @@ class DosFindTest : public ::testing::Test {
     return found;
   }
   static void Stamp(const std::string& name, int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    utimbuf times{};
-    times.actime = times.modtime = std::mktime(&local);
-    ASSERT_EQ(utime(name.c_str(), &times), 0);
+    ASSERT_TRUE(SetLocalModificationTime(name, year, month, day, hour, minute, second));
   }
 
   ScratchDir dir_;

@@ -1,8 +1,10 @@
 #include "tests/driver.h"
 
 #include <unistd.h>
+#include <utime.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -47,6 +49,21 @@ std::vector<uint8_t> ScratchDir::Read(const std::string& name) const {
   std::vector<uint8_t> bytes(fs::file_size(path_ / name));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return bytes;
+}
+
+bool SetLocalModificationTime(const fs::path& path, int year, int month, int day, int hour, int minute,
+                              int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  utimbuf times{};
+  times.actime = times.modtime = std::mktime(&local);
+  return utime(path.c_str(), &times) == 0;
 }
 
 std::string ScreenRow(const uint8_t* memory, int row) {

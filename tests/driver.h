@@ -62,6 +62,10 @@ class Driver {
   platform::HeadlessPresenter presenter_;
 };
 
+// Sets a file's modification time to the given local time; false on failure.
+bool SetLocalModificationTime(const std::filesystem::path& path, int year, int month, int day, int hour,
+                              int minute, int second = 0);
+
 // Row text of a 4000-byte text memory.
 std::string ScreenRow(const uint8_t* memory, int row);
 // Attribute byte of a cell.

@@ -4,10 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <utime.h>
 
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -49,16 +47,7 @@ class SelectorTest : public ::testing::Test {
     Stamp(dir_ / name, year, month, day, hour, minute);
   }
   static void Stamp(const std::filesystem::path& path, int year, int month, int day, int hour, int minute) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    utimbuf times{};
-    times.actime = times.modtime = std::mktime(&local);
-    ASSERT_EQ(utime(path.c_str(), &times), 0);
+    ASSERT_TRUE(SetLocalModificationTime(path, year, month, day, hour, minute));
   }
 
   // The 20-column list row as the screen shows it.
