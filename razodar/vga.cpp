@@ -1,6 +1,7 @@
 #include "razodar/vga.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace razodar {
 
@@ -10,7 +11,7 @@ void Vga::SetMode(uint8_t mode) {
   mode_ = mode;
   // The BIOS clears the screen and programs its own register set; the DAC
   // keeps what it holds (the viewer blackens it straight after).
-  std::fill(planes_.begin(), planes_.end(), 0);
+  std::memset(planes_.data(), 0, planes_.size());
   sequencer_.fill(0);
   crtc_.fill(0);
   sequencer_[2] = 0x0F;
