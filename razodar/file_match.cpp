@@ -58,8 +58,13 @@ std::vector<std::string> MatchingFiles(const std::string& pattern) {
   while (dirent* item = readdir(handle)) {
     std::string name = item->d_name;
     if (name.empty() || name[0] == '.' || !WildcardMatches(mask, name)) continue;
-    struct stat info;
-    if (stat((folder + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    // The listing's type where it has one; links and unknowns are looked up.
+    bool file = item->d_type == DT_REG;
+    if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
+      struct stat info;
+      file = stat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+    if (!file) continue;
     names.push_back(folder + name);
   }
   closedir(handle);

@@ -23,9 +23,9 @@ void StreamPresenter::WaitKey() {
 }
 
 void Machine::WaitKey() {
-  VisibleScreen screen = vga.Visible();
-  if (screen.rows > 0) screenshots_.Save(screen);
-  presenter_.Show(screen);
+  vga.ReadVisible(screen_);
+  if (screen_.rows > 0) screenshots_.Save(screen_);
+  presenter_.Show(screen_);
   presenter_.WaitKey();
 }
 

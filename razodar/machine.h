@@ -56,6 +56,7 @@ class Machine {
  private:
   Presenter& presenter_;
   ScreenshotSink screenshots_;
+  VisibleScreen screen_;
 };
 
 }  // namespace razodar

@@ -1,9 +1,8 @@
 #include "razodar/pcx_viewer.h"
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
+#include "razodar/byte_reader.h"
 #include "razodar/file_match.h"
 
 namespace razodar {
@@ -14,10 +13,6 @@ constexpr int kHeaderSize = 128;
 constexpr int kMaxWidth = 320;
 constexpr int kMaxHeight = 400;
 constexpr int kPaletteMarker = 0x0C;
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -48,11 +43,10 @@ int PcxViewer::ShowPcxFiles(int argc, const char* const* argv) {
 }
 
 int PcxViewer::LoadPcx(const char* fileName, uint8_t* palette) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(fileName, "rb"));
-  if (!file) return kPcxCannotOpen;
-  FILE* in = file.get();
+  ByteReader in(fileName);
+  if (!in.IsOpen()) return kPcxCannotOpen;
   uint8_t header[kHeaderSize];
-  if (std::fread(header, 1, kHeaderSize, in) < kHeaderSize) return kPcxNoHeader;
+  if (in.Read(header, kHeaderSize) < kHeaderSize) return kPcxNoHeader;
   auto word = [&](int at) { return header[at] | header[at + 1] << 8; };
   const int width = word(8) - word(4) + 1;
   const int height = word(10) - word(6) + 1;
@@ -70,13 +64,13 @@ int PcxViewer::LoadPcx(const char* fileName, uint8_t* palette) {
   for (int y = 0; y < height; ++y) {
     int x = 0;
     while (x < bytesPerLine) {
-      int value = getc_unlocked(in);
-      if (value == EOF) return kPcxEndsEarly;
+      int value = in.Next();
+      if (value == ByteReader::kEnd) return kPcxEndsEarly;
       int count = 1;
       if (value >= 0xC0) {
         count = value & 0x3F;
-        value = getc_unlocked(in);
-        if (value == EOF) return kPcxEndsEarly;
+        value = in.Next();
+        if (value == ByteReader::kEnd) return kPcxEndsEarly;
       }
       // A run that goes past the row ends the row; nothing is drawn
       // beyond the picture's width.
@@ -86,11 +80,11 @@ int PcxViewer::LoadPcx(const char* fileName, uint8_t* palette) {
     }
   }
 
-  const int marker = getc_unlocked(in);
-  if (marker == EOF) return kPcxNoTrailer;
+  const int marker = in.Next();
+  if (marker == ByteReader::kEnd) return kPcxNoTrailer;
   if (marker == kPaletteMarker) {
     uint8_t table[768];
-    if (std::fread(table, 1, sizeof table, in) < sizeof table) return kPcxEndsEarly;
+    if (in.Read(table, sizeof table) < sizeof table) return kPcxEndsEarly;
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(table[i] / 4);
   }
   return kPcxOk;

@@ -1,45 +1,38 @@
 #include "razodar/screenshot.h"
 
-#include <png.h>
-#include <zlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
+
+#include "razodar/png_encoder.h"
 
 namespace razodar {
 
-bool WriteScreenPng(const std::string& path, const VisibleScreen& screen) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    std::fclose(file);
-    return false;
+WriteResult WriteScreenPng(const std::string& path, const VisibleScreen& screen) {
+  // 6-bit DAC values spread over 0..255 so that >> 2 gives them back.
+  uint8_t palette[768];
+  for (int i = 0; i < 768; ++i) {
+    const uint8_t v = screen.dac[i] & 63;
+    palette[i] = static_cast<uint8_t>(v << 2 | v >> 4);
   }
-  png_init_io(png, file);
-  // Pictures are mostly long runs of one index: run-length deflate without
-  // row filters is several times quicker than the defaults and about as small.
-  png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, kScreenWidth, screen.rows, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  auto expand = [](uint8_t v) { return static_cast<png_byte>((v & 63) << 2 | (v & 63) >> 4); };
-  for (int i = 0; i < 256; ++i) {
-    palette[i].red = expand(screen.dac[i * 3]);
-    palette[i].green = expand(screen.dac[i * 3 + 1]);
-    palette[i].blue = expand(screen.dac[i * 3 + 2]);
+  static PngEncoder encoder;
+  const std::vector<uint8_t>& png = encoder.Encode(kScreenWidth, screen.rows, screen.pixels.data(), palette);
+  // A name taken already is left alone: the caller tries the next one.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? WriteResult::kNameTaken : WriteResult::kFailed;
+  size_t done = 0;
+  while (done < png.size()) {
+    const ssize_t n = write(fd, png.data() + done, png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < screen.rows; ++y)
-    png_write_row(png, screen.pixels.data() + static_cast<size_t>(y) * kScreenWidth);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  const bool closed = close(fd) == 0;
+  return done == png.size() && closed ? WriteResult::kWritten : WriteResult::kFailed;
 }
 
 void ScreenshotSink::Save(const VisibleScreen& screen) {
@@ -48,11 +41,7 @@ void ScreenshotSink::Save(const VisibleScreen& screen) {
   for (;;) {
     char name[32];
     std::snprintf(name, sizeof name, "razodar-%04d.png", ++counter_);
-    std::filesystem::path path = std::filesystem::path(folder_) / name;
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) continue;
-    WriteScreenPng(path.string(), screen);
-    return;
+    if (WriteScreenPng((std::filesystem::path(folder_) / name).string(), screen) != WriteResult::kNameTaken) return;
   }
 }
 

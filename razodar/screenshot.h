@@ -10,7 +10,9 @@
 namespace razodar {
 
 // 6-bit DAC components are spread over 0..255 so that >> 2 gives them back.
-bool WriteScreenPng(const std::string& path, const VisibleScreen& screen);
+// An existing file is not overwritten.
+enum class WriteResult { kWritten, kNameTaken, kFailed };
+WriteResult WriteScreenPng(const std::string& path, const VisibleScreen& screen);
 
 class ScreenshotSink {
  public:

@@ -27,21 +27,13 @@ void Vga::SetMode(uint8_t mode) {
   }
 }
 
-void Vga::OutByte(uint16_t port, uint8_t value) {
+void Vga::OutOtherByte(uint16_t port, uint8_t value) {
   switch (port) {
-    case kSequencerIndex: sequencerIndex_ = value; break;
-    case kSequencerData:
-      if (sequencerIndex_ < sequencer_.size()) sequencer_[sequencerIndex_] = value;
-      break;
     case kCrtcIndex: crtcIndex_ = value; break;
     case kCrtcData:
       if (crtcIndex_ < crtc_.size()) crtc_[crtcIndex_] = value;
       break;
     case kDacWriteIndex: dacWriteAt_ = value * 3; break;
-    case kDacData:
-      dac_[dacWriteAt_] = value & 63;
-      dacWriteAt_ = (dacWriteAt_ + 1) % 768;
-      break;
     default: break;
   }
 }
@@ -66,21 +58,34 @@ bool Vga::DacBlack() const {
   return std::all_of(dac_.begin(), dac_.end(), [](uint8_t c) { return c == 0; });
 }
 
-VisibleScreen Vga::Visible() const {
-  VisibleScreen screen;
-  if (mode_ != 0x13 || DacBlack()) return screen;
+void Vga::ReadVisible(VisibleScreen& screen) const {
+  screen.rows = 0;
+  if (mode_ != 0x13 || DacBlack()) {
+    screen.pixels.clear();
+    return;
+  }
   screen.rows = VisibleRows();
   screen.dac = dac_;
   screen.pixels.resize(static_cast<size_t>(screen.rows) * kScreenWidth);
   uint8_t* out = screen.pixels.data();
+  const uint8_t* planes[4] = {&planes_[0], &planes_[kPlaneSize], &planes_[2 * kPlaneSize], &planes_[3 * kPlaneSize]};
   uint16_t rowStart = StartAddress();
   for (int row = 0; row < screen.rows; ++row, rowStart = static_cast<uint16_t>(rowStart + kBytesPerPlaneRow)) {
-    for (int column = 0; column < kBytesPerPlaneRow; ++column) {
-      const size_t at = static_cast<uint16_t>(rowStart + column);
-      for (int plane = 0; plane < 4; ++plane) *out++ = planes_[plane * kPlaneSize + at];
+    if (rowStart + kBytesPerPlaneRow <= kPlaneSize) {
+      for (int column = 0; column < kBytesPerPlaneRow; ++column, out += 4) {
+        out[0] = planes[0][rowStart + column];
+        out[1] = planes[1][rowStart + column];
+        out[2] = planes[2][rowStart + column];
+        out[3] = planes[3][rowStart + column];
+      }
+      continue;
+    }
+    // A row that runs past the end of the planes goes on at their start.
+    for (int column = 0; column < kBytesPerPlaneRow; ++column, out += 4) {
+      const uint16_t at = static_cast<uint16_t>(rowStart + column);
+      for (int plane = 0; plane < 4; ++plane) out[plane] = planes[plane][at];
     }
   }
-  return screen;
 }
 
 }  // namespace razodar

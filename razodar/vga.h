@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +40,20 @@ class Vga {
   void SetMode(uint8_t mode);
   uint8_t mode() const { return mode_; }
 
-  void OutByte(uint16_t port, uint8_t value);
+  void OutByte(uint16_t port, uint8_t value) {
+    // The sequencer's registers are written for every pixel, the DAC's for
+    // every file: kept inline.
+    if (port == kSequencerIndex) {
+      sequencerIndex_ = value;
+    } else if (port == kSequencerData) {
+      if (sequencerIndex_ < sequencer_.size()) sequencer_[sequencerIndex_] = value;
+    } else if (port == kDacData) {
+      dac_[dacWriteAt_] = value & 63;
+      dacWriteAt_ = dacWriteAt_ == 767 ? 0 : dacWriteAt_ + 1;
+    } else {
+      OutOtherByte(port, value);
+    }
+  }
   // A 16-bit output: the low byte to port, the high byte to port + 1.
   void OutWord(uint16_t port, uint16_t value) {
     OutByte(port, static_cast<uint8_t>(value));
@@ -54,9 +68,8 @@ class Vga {
       planes_[(offset & 3) * kPlaneSize + (offset >> 2)] = value;
       return;
     }
-    const uint8_t mask = sequencer_[2];
-    for (int plane = 0; plane < 4; ++plane)
-      if (mask & (1 << plane)) planes_[plane * kPlaneSize + offset] = value;
+    for (unsigned mask = sequencer_[2] & 0x0F; mask != 0; mask &= mask - 1)
+      planes_[std::countr_zero(mask) * kPlaneSize + offset] = value;
   }
 
   // Rows on screen: 400 scan lines, each row repeated maximum scan line + 1 times.
@@ -64,10 +77,17 @@ class Vga {
   uint16_t StartAddress() const { return static_cast<uint16_t>(crtc_[0x0C] << 8 | crtc_[0x0D]); }
   const std::array<uint8_t, 768>& dac() const { return dac_; }
   bool DacBlack() const;
-  VisibleScreen Visible() const;
+  VisibleScreen Visible() const {
+    VisibleScreen screen;
+    ReadVisible(screen);
+    return screen;
+  }
+  // The same into a screen whose storage is reused from call to call.
+  void ReadVisible(VisibleScreen& screen) const;
 
  private:
   static constexpr uint8_t kChain4 = 0x08;
+  void OutOtherByte(uint16_t port, uint8_t value);
   uint8_t mode_ = 3;
   std::vector<uint8_t> planes_;
   std::array<uint8_t, 8> sequencer_{};
