@@ -48,16 +48,17 @@ int PcxViewer::LoadPcx(const char* fileName, uint8_t* palette) {
   uint8_t header[kHeaderSize];
   if (in.Read(header, kHeaderSize) < kHeaderSize) return kPcxNoHeader;
   auto word = [&](int at) { return header[at] | header[at + 1] << 8; };
-  const int width = word(8) - word(4) + 1;
-  const int height = word(10) - word(6) + 1;
+  // 16-bit arithmetic: xmax below xmin wraps to a width far above 320.
+  const int width = static_cast<uint16_t>(word(8) - word(4) + 1);
+  const int height = static_cast<uint16_t>(word(10) - word(6) + 1);
+  if (header[0] != 0x0A || header[1] != 5 || header[2] != 1 || header[3] != 8 || header[65] != 1)
+    return kPcxNot256Colours;
+  if (width > kMaxWidth || height > kMaxHeight) return kPcxTooLarge;
   // Rows may carry filler bytes up to the bytes-per-line field (even row
   // lengths, as most writers make them); a field short of the width
   // describes no 8-bit picture.
   const int bytesPerLine = word(66);
-  if (header[0] != 0x0A || header[1] != 5 || header[2] != 1 || header[3] != 8 || header[65] != 1 ||
-      bytesPerLine < width)
-    return kPcxNot256Colours;
-  if (width < 1 || height < 1 || width > kMaxWidth || height > kMaxHeight) return kPcxTooLarge;
+  if (bytesPerLine < width) return kPcxNot256Colours;
 
   SetScreenMode(0x13, height > 200);
   SetDrawPage(1);
