@@ -61,8 +61,9 @@ class Vga {
   }
   uint8_t InByte(uint16_t port);
 
-  // A byte written to A000:offset: into every plane the map mask selects
-  // (with chain-4 on, into plane offset & 3 as the BIOS mode has it).
+  // A byte written to A000:offset: into every plane the map mask selects.
+  // With chain-4 on (the BIOS's mode 13h) into plane offset & 3 at offset / 4,
+  // so that the screen reads as 320 bytes a row.
   void WriteMemory(uint16_t offset, uint8_t value) {
     if (sequencer_[4] & kChain4) {
       planes_[(offset & 3) * kPlaneSize + (offset >> 2)] = value;
