@@ -10,7 +10,7 @@ from PIL import Image
 
 out = sys.argv[1]
 wad_path = sys.argv[2]
-for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer"):
+for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "razodar_pcx_fuzzer"):
     os.makedirs(os.path.join(out, name), exist_ok=True)
 
 
@@ -45,6 +45,19 @@ for i, (w, h) in enumerate(((1, 1), (16, 8), (37, 21))):
         buf = io.BytesIO()
         im.save(buf, fmt, **extra)
         put(target, "seed%d.%s" % (i, fmt.lower()), buf.getvalue())
+        if fmt == "PCX":
+            put("razodar_pcx_fuzzer", "seed%d.pcx" % i, buf.getvalue())
     buf = io.BytesIO()
     im.save(buf, "GIF", optimize=False, interlace=False, transparency=3)
     put("gif_reader_fuzzer", "seed%d-89a.gif" % i, buf.getvalue())
+
+# The viewer's 400-row screen: 320 x 300 in runs of 63.
+tall = bytearray(128)
+tall[0:4] = bytes([10, 5, 1, 8])
+struct.pack_into("<HH", tall, 8, 319, 299)
+tall[65] = 1
+struct.pack_into("<H", tall, 66, 320)
+for y in range(300):
+    tall += bytes([0xFF, y % 256]) * 5 + bytes([0xC5, y % 256])
+tall += bytes([12]) + bytes(range(256)) * 3
+put("razodar_pcx_fuzzer", "tall.pcx", bytes(tall))

@@ -1,0 +1,28 @@
+// Every shown screen as an indexed PNG of 320 x 200 or 320 x 400 in the
+// palette on screen, numbered razodar-0001.png, ... in a folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "razodar/vga.h"
+
+namespace razodar {
+
+// 6-bit DAC components are spread over 0..255 so that >> 2 gives them back.
+// An existing file is not overwritten.
+enum class WriteResult { kWritten, kNameTaken, kFailed };
+WriteResult WriteScreenPng(const std::string& path, const VisibleScreen& screen);
+
+class ScreenshotSink {
+ public:
+  // An empty folder saves nothing.
+  explicit ScreenshotSink(std::string folder) : folder_(std::move(folder)) {}
+  void Save(const VisibleScreen& screen);
+
+ private:
+  std::string folder_;
+  int counter_ = 0;
+};
+
+}  // namespace razodar
