@@ -9,6 +9,7 @@
 namespace zeb::batch {
 
 const char kTempName[] = "ZEB.TMP";
+std::string DoneMessage;
 
 namespace {
 
