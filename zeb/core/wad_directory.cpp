@@ -15,7 +15,7 @@ namespace zeb {
 std::vector<WadDirEntry> ResourceDirectory;
 int32_t EntryCount = 0;
 int32_t DirectoryOffset = 0;
-uint16_t MarkedCount = 0;
+uint32_t MarkedCount = 0;
 std::vector<PNameEntry> PNamesTable;
 uint16_t PNameCount = 0;
 
