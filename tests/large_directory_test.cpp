@@ -2,6 +2,12 @@
 // screen and the commands on the last entry.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/batch_support.h"
 #include "tests/browser_support.h"
 
 namespace zeb::testing {
@@ -84,6 +90,38 @@ TEST(LargeDirectoryTest, SevenDigitSizesLeaveNoDigitBehindWhenTheListScrolls) {
   EXPECT_EQ(ListText(scrolled, 2), ListLine(2, "L2", 1));
   EXPECT_EQ(Text(scrolled, 22, 2, 1), " ");
   EXPECT_EQ(Attr(scrolled, 22, 2), 0x1F);
+}
+
+// A header claiming 2^31 - 1 records in front of 256 MB of them: the tables
+// cannot be had under the limit, and the run ends as out of memory does.
+TEST(LargeDirectoryTest, TablesThatCannotBeHadEndAsOutOfMemory) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* file;
+  };
+  const Case cases[] = {{{}, "DOOM2.WAD"}, {{"-file", "HUGE.WAD"}, "HUGE.WAD"}, {{"-c", "HUGE.WAD"}, "HUGE.WAD"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchDir dir;
+    WriteDefaultConfig(dir);
+    {
+      std::ofstream out(dir / c.file, std::ios::binary);
+      const char header[12] = {'I', 'W', 'A', 'D', '\xFF', '\xFF', '\xFF', '\x7F', 12, 0, 0, 0};
+      out.write(header, sizeof header);
+    }
+    std::filesystem::resize_file(dir / c.file, 256u << 20);  // sparse
+    ChildLimits limits;
+    // Under AddressSanitizer an address-space limit cannot be used; its own
+    // allocation limit stands in.
+    limits.environment = {{"ASAN_OPTIONS", "allocator_may_return_null=1:max_allocation_size_mb=128"}};
+#if !defined(__SANITIZE_ADDRESS__)
+    limits.addressSpace = 200 << 20;
+#endif
+    ChildRun run = RunZebProcess(dir, c.arguments, "", limits);
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_TRUE(EndsWith(run.output, "\xE2\x89\xA1 Abnormal termination. Error #3!\n")) << run.output;
+  }
 }
 
 }  // namespace

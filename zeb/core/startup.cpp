@@ -271,6 +271,13 @@ int ZebMain(const std::vector<std::string>& arguments) {
   try {
     Run(arguments);
   } catch (const ProgramEnd&) {
+  } catch (const std::bad_alloc&) {
+    // Out of memory anywhere ends as DOS programs ended then, after the
+    // screen is put back.
+    try {
+      Terminate(3);
+    } catch (const ProgramEnd&) {
+    }
   }
   AuxFile.reset();
   return 0;
