@@ -249,7 +249,14 @@ void Terminate(int16_t code) {
   if (ScreenSaved) {
     ResetTextMode();
     std::memcpy(pc.textMemory, ScreenSave.data(), platform::kTextBytes);
-    pc.SetCursor(SavedCursor[0] - 1, SavedCursor[1] - 1);
+    if (pc.screenOwned) {
+      pc.SetCursor(SavedCursor[0] - 1, SavedCursor[1] - 1);
+    } else {
+      // The console never left for the program's screen: its cursor stands
+      // where it was, and moving it there again would print a line feed.
+      pc.cursorColumn = SavedCursor[0] - 1;
+      pc.cursorRow = SavedCursor[1] - 1;
+    }
   }
   if (pc.presenter() != nullptr) pc.presenter()->Shutdown(pc);
   pc.screenOwned = false;

@@ -163,7 +163,8 @@ void DrawDirectoryScreen() {
 }
 
 void DrawDirectoryList() {
-  PutText(27, 22, 0, 15, SearchString);
+  // The whole field, so that an emptied search leaves nothing behind.
+  if (!PatchEditMode) ShowSearchString();
   const int markBackground = Settings[kMarkingColor];
   for (int i = 0; i < kListRows; ++i) {
     const int row = kFirstListRow + i;

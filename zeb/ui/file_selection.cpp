@@ -9,6 +9,7 @@
 #include "zeb/ui/file_selector.h"
 #include "zeb/ui/list_position.h"
 #include "zeb/ui/line_editor.h"
+#include "zeb/ui/modes.h"
 #include "zeb/ui/screen.h"
 
 namespace zeb {
@@ -73,7 +74,8 @@ void GoToEnd() {
 }  // namespace
 
 void DrawFileList() {
-  PutText(27, 22, 0, 15, SearchString);
+  // The whole field: the browser's search text was emptied for the listing.
+  if (!PatchEditMode) ShowSearchString();
   // Hide the "Size" heading of the directory screen.
   PutText(18, 1, 1, 1, "     ");
   const char* blank = "                    ";
