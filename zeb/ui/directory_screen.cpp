@@ -163,8 +163,10 @@ void DrawDirectoryScreen() {
 }
 
 void DrawDirectoryList() {
-  // The whole field, so that an emptied search leaves nothing behind.
-  if (!PatchEditMode) ShowSearchString();
+  // An emptied search leaves nothing behind: the field is blanked in the
+  // search box's colours.
+  if (!PatchEditMode && SearchLength == 0) PutText(27, 22, 0, 7, "           ");
+  PutText(27, 22, 0, 15, SearchString);
   const int markBackground = Settings[kMarkingColor];
   for (int i = 0; i < kListRows; ++i) {
     const int row = kFirstListRow + i;

@@ -74,8 +74,10 @@ void GoToEnd() {
 }  // namespace
 
 void DrawFileList() {
-  // The whole field: the browser's search text was emptied for the listing.
-  if (!PatchEditMode) ShowSearchString();
+  // The browser's search text was emptied for the listing: nothing of it
+  // stays in the field.
+  if (!PatchEditMode && SearchLength == 0) PutText(27, 22, 0, 7, "           ");
+  PutText(27, 22, 0, 15, SearchString);
   // Hide the "Size" heading of the directory screen.
   PutText(18, 1, 1, 1, "     ");
   const char* blank = "                    ";
