@@ -95,6 +95,11 @@ TEST(LargeDirectoryTest, SevenDigitSizesLeaveNoDigitBehindWhenTheListScrolls) {
 // A header claiming 2^31 - 1 records in front of 256 MB of them: the tables
 // cannot be had under the limit, and the run ends as out of memory does.
 TEST(LargeDirectoryTest, TablesThatCannotBeHadEndAsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer needs far more address space than the limit leaves,
+  // and its operator new ends the program instead of throwing.
+  GTEST_SKIP() << "needs a build without AddressSanitizer";
+#endif
   struct Case {
     std::vector<std::string> arguments;
     const char* file;
@@ -111,12 +116,7 @@ TEST(LargeDirectoryTest, TablesThatCannotBeHadEndAsOutOfMemory) {
     }
     std::filesystem::resize_file(dir / c.file, 256u << 20);  // sparse
     ChildLimits limits;
-    // Under AddressSanitizer an address-space limit cannot be used; its own
-    // allocation limit stands in.
-    limits.environment = {{"ASAN_OPTIONS", "allocator_may_return_null=1:max_allocation_size_mb=128"}};
-#if !defined(__SANITIZE_ADDRESS__)
     limits.addressSpace = 200 << 20;
-#endif
     ChildRun run = RunZebProcess(dir, c.arguments, "", limits);
     ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << "\n" << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
