@@ -3,6 +3,9 @@
 // operation; the rest is the PWAD. What must hold whatever the PWAD is: a
 // merge that succeeded is undone byte for byte by the restore, a failed
 // operation leaves both files as they were, and "ZEB.TMP" never stays.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -82,11 +85,18 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zeb::fuzz::PrepareWorkspace();
+  // Records may claim up to 2 GB, which the operations write out as zeros:
+  // a file-size limit keeps each run small, and its failed writes exercise
+  // the rollback. SIGXFSZ is ignored at each run, as the program does
+  // (libFuzzer installs its own handler after this).
+  rlimit limit{256 << 10, 256 << 10};
+  setrlimit(RLIMIT_FSIZE, &limit);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  signal(SIGXFSZ, SIG_IGN);
   const char* options[] = {"-merge", "-as", "-af", "-c"};
   const std::string option = options[data[0] % 4];
   const Bytes pwad(data + 1, data + size);
