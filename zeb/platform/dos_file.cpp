@@ -242,10 +242,10 @@ bool DosReplace(const std::string& source, const std::string& target) {
   struct stat fromInfo, toInfo;
   if (stat(from.c_str(), &fromInfo) != 0 || !S_ISREG(fromInfo.st_mode)) return false;
   // The new file keeps the permissions of the one it replaces.
-  mode_t mode = fromInfo.st_mode & 07777;
+  mode_t mode = fromInfo.st_mode & 0777;
   if (stat(to.c_str(), &toInfo) == 0) {
     if (S_ISDIR(toInfo.st_mode) || !Replaceable(to, toInfo)) return false;
-    mode = toInfo.st_mode & 07777;
+    mode = toInfo.st_mode & 0777;
     if (chmod(from.c_str(), mode) != 0) return false;
   }
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;
