@@ -8,6 +8,6 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_BENCH=
 cmake --build build/test -j"$jobs"
 cd build/test
 ctest --output-on-failure -j"$jobs" "$@"
-# Short fuzzing runs of the picture drawer and the GIF and PCX readers.
+# Short fuzzing runs of every target in fuzz/run.sh.
 cd ../..
 fuzz/run.sh "${ZEB_FUZZ_SECONDS:-15}"

@@ -40,4 +40,6 @@ inline void InputAsFile(const char* name, const uint8_t* data, size_t size) {
   std::strncpy(SelectedFileName, name, sizeof SelectedFileName - 1);
 }
 
+inline bool FileExists(const char* name) { return access(name, F_OK) == 0; }
+
 }  // namespace zeb::fuzz

@@ -10,7 +10,8 @@ from PIL import Image
 
 out = sys.argv[1]
 wad_path = sys.argv[2]
-for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "razodar_pcx_fuzzer"):
+for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "razodar_pcx_fuzzer",
+             "wad_directory_fuzzer", "batch_fuzzer"):
     os.makedirs(os.path.join(out, name), exist_ok=True)
 
 
@@ -61,3 +62,40 @@ for y in range(300):
     tall += bytes([0xFF, y % 256]) * 5 + bytes([0xC5, y % 256])
 tall += bytes([12]) + bytes(range(256)) * 3
 put("razodar_pcx_fuzzer", "tall.pcx", bytes(tall))
+
+
+def build_wad(kind, lumps):
+    """A WAD of (name, data) pairs: header, data, directory at the end."""
+    body = b""
+    records = b""
+    for name, data in lumps:
+        records += struct.pack("<ii8s", 12 + len(body), len(data), name.encode("latin1"))
+        body += data
+    return kind + struct.pack("<ii", len(lumps), 12 + len(body)) + body + records
+
+
+def lump(name, limit):
+    for at, size, raw in entries:
+        if raw.rstrip(b"\0").decode("latin1") == name:
+            return wad[at:at + min(size, limit)]
+    return b""
+
+
+# Directories of real resources of every kind the classification knows.
+kinds = [("THINGS", 200), ("POSSA1", 1500), ("FLOOR0_1", 4096), ("DSPISTOL", 1200), ("DPPISTOL", 200),
+         ("D_RUNNIN", 800), ("DEMO1", 300), ("ENDOOM", 4000), ("PNAMES", 400), ("TEXTURE1", 600)]
+put("wad_directory_fuzzer", "kinds.wad", build_wad(b"IWAD", [(n, lump(n, limit)) for n, limit in kinds]))
+put("wad_directory_fuzzer", "empty.wad", build_wad(b"PWAD", []))
+
+# PWADs for the batch operations (first byte: 0 merge, 1 sprites, 2 flats,
+# 3 cleaner): replacements of the fixed IWAD's sprites and flats, markers,
+# and a resource of its own.
+pwads = [
+    build_wad(b"PWAD", [("TROOA1", bytes(range(40))), ("FLAT1", bytes(4096)), ("MYLUMP", b"hello")]),
+    build_wad(b"PWAD", [("S_START", b""), ("POSSA1", bytes(30)), ("S_END", b""), ("F_START", b""),
+                        ("FLAT2", bytes(range(256)) * 16), ("F_END", b"")]),
+    build_wad(b"PWAD", [("NEWSPR", bytes(10))]) + bytes(64),
+]
+for op in range(4):
+    for i, data in enumerate(pwads):
+        put("batch_fuzzer", "op%d-%d.wad" % (op, i), bytes([op]) + data)

@@ -190,5 +190,46 @@ TEST(BatchMergeTest, RefusedRunsLeaveBothFilesUnchanged) {
   }
 }
 
+// Whatever the merge accepted, the restore gives back byte for byte.
+TEST(BatchMergeTest, RestoreGivesBackDamagedIwadsTheMergeAccepted) {
+  struct Case {
+    const char* what;
+    Bytes iwad;
+  };
+  Bytes pastTheEnd = SmallIwad();
+  {
+    // DSPISTOL's data lies past the end of the file.
+    const TestWad wad = ParseWad(pastTheEnd);
+    PutU32(pastTheEnd, static_cast<size_t>(wad.directoryOffset) + 16 * wad.Find("DSPISTOL"), 1u << 20);
+  }
+  Bytes overclaimed = SmallIwad();
+  PutU32(overclaimed, 4, GetU32(overclaimed, 4) + 5);
+  Bytes negativeSize = SmallIwad();
+  {
+    const TestWad wad = ParseWad(negativeSize);
+    PutU32(negativeSize, static_cast<size_t>(wad.directoryOffset) + 16 * wad.Find("PLAYPAL") + 4, 0x80000000u);
+  }
+  const std::vector<Case> cases = {
+      {"a record past the end", pastTheEnd},
+      {"a header claiming more records than the file holds", overclaimed},
+      {"a record of negative size", negativeSize},
+      {"resources named ZEBRA and ZEB in front",
+       BuildWad("IWAD", {{"PLAYPAL", Filled(768, 1)}, {"ZEBRA", Filled(40, 2)}, {"ZEB", Filled(64, 3)},
+                         {"S_START", {}}, {"TROOA1", Filled(100, 4)}, {"S_END", {}}, {"F_START", {}},
+                         {"FLAT1", Filled(4096, 5)}, {"F_END", {}}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("DOOM2.WAD", c.iwad);
+    dir.Write("PATCH.WAD", BuildWad("PWAD", {{"TROOA1", Filled(30, 1)}}));
+    ASSERT_TRUE(EndsWith(Driver(dir).Run({"-merge", "PATCH.WAD"}).console, kMerged));
+    ASSERT_FALSE(dir.Read("DOOM2.WAD") == c.iwad);
+    RunResult restore = Driver(dir).Run({"-restore"});
+    EXPECT_TRUE(EndsWith(restore.console, kRestored)) << restore.console;
+    EXPECT_TRUE(dir.Read("DOOM2.WAD") == c.iwad);
+  }
+}
+
 }  // namespace
 }  // namespace zeb::testing

@@ -128,6 +128,13 @@ Listing ListWad(const std::string& path) {
 
 std::string RunZebProcess(const ScratchDir& dir, const std::vector<std::string>& arguments, const std::string& input,
                           int64_t fileSizeLimit) {
+  ChildLimits limits;
+  limits.fileSize = fileSizeLimit;
+  return RunZebProcess(dir, arguments, input, limits).output;
+}
+
+ChildRun RunZebProcess(const ScratchDir& dir, const std::vector<std::string>& arguments, const std::string& input,
+                       const ChildLimits& limits) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
   pid_t child = fork();
@@ -139,11 +146,16 @@ std::string RunZebProcess(const ScratchDir& dir, const std::vector<std::string>&
     close(out[0]);
     close(out[1]);
     if (chdir(dir.path().c_str()) != 0) _exit(127);
-    if (fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    if (limits.fileSize >= 0) {
+      signal(SIGXFSZ, limits.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
+      rlimit limit{static_cast<rlim_t>(limits.fileSize), static_cast<rlim_t>(limits.fileSize)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (limits.addressSpace >= 0) {
+      rlimit limit{static_cast<rlim_t>(limits.addressSpace), static_cast<rlim_t>(limits.addressSpace)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    for (const auto& [variable, value] : limits.environment) setenv(variable.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     std::string program = ZEB_BINARY;
     argv.push_back(program.data());
@@ -165,7 +177,7 @@ std::string RunZebProcess(const ScratchDir& dir, const std::vector<std::string>&
   close(out[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  return output;
+  return {output, status};
 }
 
 int RunQuietly(const std::vector<std::string>& command, const std::string& workingDirectory) {

@@ -76,6 +76,21 @@ Listing ListWad(const std::string& path);
 std::string RunZebProcess(const ScratchDir& dir, const std::vector<std::string>& arguments,
                           const std::string& input, int64_t fileSizeLimit = -1);
 
+// The same with the limits and environment given in full, and the exit
+// status as waitpid reports it.
+struct ChildLimits {
+  int64_t fileSize = -1;              // RLIMIT_FSIZE when >= 0
+  bool ignoreFileSizeSignal = true;   // false: SIGXFSZ as a shell leaves it
+  int64_t addressSpace = -1;          // RLIMIT_AS when >= 0
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+struct ChildRun {
+  std::string output;
+  int status = 0;
+};
+ChildRun RunZebProcess(const ScratchDir& dir, const std::vector<std::string>& arguments, const std::string& input,
+                       const ChildLimits& limits);
+
 inline bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }

@@ -277,6 +277,8 @@ TEST(BrowserKeysTest, ReturnOnTextureAndPNamesEmptiesTheSearch) {
     const auto& shots = recorder.shots;
     const size_t afterReturn = name.size() + 1;
     EXPECT_EQ(CursorNumber(shots[afterReturn]), CursorNumber(shots[afterReturn - 1])) << name;
+    // The editor's search field shows the emptied search.
+    EXPECT_EQ(Text(shots[afterReturn], 27, 22, 8), "        ") << name;
     EXPECT_EQ(CursorNumber(shots.back()), first("POSS")) << name;
     EXPECT_EQ(Text(shots.back(), 27, 22, 8), "poss    ") << name;
   }

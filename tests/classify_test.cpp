@@ -2,6 +2,7 @@
 // small WADs built to hit each rule of the classification.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -215,6 +216,44 @@ TEST(ClassifyTest, ShortLastResourceAndPanelClearing) {
   EXPECT_EQ(panels.back().usage, Pad("", 21));
   EXPECT_EQ(panels.back().sizeX, 3);
   EXPECT_EQ(panels.back().sizeY, 0);
+}
+
+// Records may claim any 32-bit size: the sums with them must not wrap.
+TEST(ClassifyTest, RecordsClaimingTheLargestSizes) {
+  struct Case {
+    Lump lump;
+    int32_t claimed;
+    std::string text;  // type and usage cells together
+  };
+  // The demo time of a claimed size, worked out in 64 bits with C's
+  // truncating division.
+  auto demoTime = [](int64_t size) {
+    int64_t hundredths = static_cast<int64_t>(static_cast<double>((size - 14) / 4) * 100.0 / 35.0);
+    int64_t minutes = hundredths / 6000, rest = hundredths % 6000;
+    return std::to_string(minutes) + ":" + std::to_string(rest / 100) + "," + std::to_string(rest % 100) + "m";
+  };
+  const Case cases[] = {
+      {{"DSLOW", Words({0, 96}, 8)}, INT32_MIN, "Sound Resource"},
+      {{"DPHIGH", Words({0, 96}, 8)}, INT32_MAX, "Sound Resource"},
+      {{"DEMOLOW", Bytes({2, 0, 5, 1}, 8)}, INT32_MIN, "Demo LMP v1.4 Skill 3, E0M5, Time: " + demoTime(INT32_MIN)},
+      {{"DEMOHIGH", Bytes({2, 0, 5, 1}, 8)}, INT32_MAX, "Demo LMP v1.4 Skill 3, E0M5, Time: " + demoTime(INT32_MAX)},
+  };
+  std::vector<Lump> lumps;
+  for (const Case& c : cases) lumps.push_back(c.lump);
+  std::vector<uint8_t> wad = BuildWad(lumps);
+  const size_t directory = Get32(wad, 8);
+  for (size_t i = 0; i < lumps.size(); ++i) Put32(wad, directory + 16 * i + 4, static_cast<uint32_t>(cases[i].claimed));
+  ScratchDir dir;
+  dir.Write("DOOM2.WAD", wad);
+  WriteDefaultConfig(dir);
+  Driver driver(dir);
+  for (size_t i = 1; i < lumps.size(); ++i) driver.Extended(80);
+  std::vector<Panel> panels = Panels(driver);
+  ASSERT_GE(panels.size(), 2 * lumps.size() - 1);
+  for (size_t i = 0; i < lumps.size(); ++i) {
+    const Panel& p = panels[2 * i];
+    EXPECT_EQ((p.type + p.usage).substr(0, cases[i].text.size()), cases[i].text) << cases[i].lump.name;
+  }
 }
 
 }  // namespace

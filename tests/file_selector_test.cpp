@@ -94,6 +94,20 @@ TEST_F(FileSelectorTest, ReturnOnParentListsItWithTheSameMask) {
   EXPECT_EQ(fs::current_path(), fs::canonical(dir_.path()));
 }
 
+// The browser's search text, on screen when the selector opens, goes from
+// the field with the text itself.
+TEST_F(FileSelectorTest, TheEmptiedSearchLeavesTheFieldBlank) {
+  WadFolder();
+  std::strcpy(SearchString, "pos");
+  SearchLength = 3;
+  ShowSearchString();
+  Watch();
+  Keys("\x1b");
+  EXPECT_EQ(SelectFile("*.WAD"), 0);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(ScreenRow(seen_[0].screen.data(), 22).substr(27, 8), std::string(8, ' '));
+}
+
 TEST_F(FileSelectorTest, FileInASubdirectoryIsChosenAndTheBrowserPositionPutBack) {
   WadFolder();
   File("GAMES/DEEP.WAD");

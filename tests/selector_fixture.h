@@ -57,7 +57,7 @@ class SelectorTest : public ::testing::Test {
   // Screens and list positions seen at each key read.
   struct Seen {
     std::vector<uint8_t> screen;
-    int16_t listTop, cursorRow;
+    int32_t listTop, cursorRow;
     std::string Row(int row) const { return ListRow(screen.data(), row); }
   };
   std::vector<Seen> seen_;

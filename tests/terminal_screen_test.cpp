@@ -103,6 +103,20 @@ TEST(TerminalScreenTest, ShellStartsWithTheLinesTheProgramWrote) {
   EXPECT_EQ(TextScreenLines(BlankScreen().data(), 99).size(), 2u * kTextRows);
 }
 
+// The shell's header keeps its colours: white on black whatever the
+// terminal's own colours are.
+TEST(TerminalScreenTest, ShellLinesKeepTheirColours) {
+  Machine machine;
+  machine.Reset();
+  std::vector<uint8_t> text(kTextBytes, 0);
+  Put(text, 0, 0, "\360 ZEB", 0x0F);
+  Put(text, 5, 0, "x", 0x1E);  // yellow on blue
+  const std::string expected = "\x1b[0;97;40m\u2261 ZEB\x1b[0;93;44mx\x1b[0m\r\n";
+  EXPECT_EQ(ColouredTextScreenLines(text.data(), machine.dac, 0), expected);
+  // Rows without text stay uncoloured.
+  EXPECT_EQ(ColouredTextScreenLines(text.data(), machine.dac, 2), expected + "\r\n");
+}
+
 TEST(TerminalScreenTest, TooSmallNoticeNamesBothSizes) {
   auto lines = TooSmallNotice(70, 20);
   ASSERT_EQ(lines.size(), 2u);

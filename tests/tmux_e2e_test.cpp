@@ -154,6 +154,9 @@ class TmuxPane {
   bool started_ = false;
 };
 
+// ZEB.CFG with the built-in values, so that a run starts in the browser.
+void WriteZebConfig(const ScratchDir& dir) { dir.Write("ZEB.CFG", {1, 2, 1, 0, 0, 1, 2, 1, 1, 0, 0}); }
+
 constexpr const char* kTitle = "ZEB - Zebrafolio for Doom, Doom 2 & Heretic";
 constexpr const char* kEndMarker = "zeb-has-ended";
 
@@ -281,6 +284,80 @@ TEST(TmuxEndToEndTest, TerminationSignalsGiveTheTerminalBack) {
     pane.Send({"-l", "typed-after"});
     EXPECT_TRUE(pane.WaitForText("typed-after")) << pane.Screen();
   }
+}
+
+TEST(TmuxEndToEndTest, ShellHeaderIsWhiteOnBlack) {
+  SKIP_WITHOUT_TMUX_OR_BROWSER();
+  ScratchDir dir;
+  dir.Copy(kFreedoom2, "DOOM2.WAD");
+  TmuxPane pane(dir, std::string("'") + ZEB_BINARY + "'; echo " + kEndMarker + "; exec sleep 600");
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForRow(8, "Program Setup")) << pane.Screen();
+  pane.Send({"Escape"});
+  ASSERT_TRUE(pane.WaitForRow(2, kTitle)) << pane.Screen();
+  pane.Send({"M-c"});
+  ASSERT_TRUE(pane.WaitForRow(0, "DOS Shell, type EXIT to return...")) << pane.Screen();
+  // Bright white (the text palette's colour 15) on black, not the
+  // terminal's own colours.
+  const std::string header = pane.Capture(true)[0];
+  EXPECT_NE(header.find("\x1b[97m"), std::string::npos) << header;
+  EXPECT_NE(header.find("\x1b[40m"), std::string::npos) << header;
+  pane.Send({"exit", "Enter"});
+  ASSERT_TRUE(pane.WaitForRow(2, kTitle)) << pane.Screen();
+  pane.Send({"Escape"});
+  ASSERT_TRUE(pane.WaitForText(kEndMarker)) << pane.Screen();
+}
+
+// Standard output to a file, keys from the terminal: the screen is drawn on
+// the terminal, keys are not echoed, and the console text goes to the file.
+TEST(TmuxEndToEndTest, OutputToAFileStillDrawsOnTheTerminal) {
+  SKIP_WITHOUT_TMUX_OR_BROWSER();
+  ScratchDir dir;
+  dir.Copy(kFreedoom2, "DOOM2.WAD");
+  WriteZebConfig(dir);
+  TmuxPane pane(dir, std::string("'") + ZEB_BINARY + "' > log.txt; echo " + kEndMarker + "; exec sleep 600");
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForRow(2, kTitle)) << pane.Screen();
+  pane.Send({"d", "s", "p"});
+  ASSERT_TRUE(pane.WaitForText("DSPISTOL")) << pane.Screen();
+  EXPECT_TRUE(pane.WaitForRow(22, "dsp")) << pane.Screen();
+  pane.Send({"Escape"});
+  ASSERT_TRUE(pane.WaitForText(kEndMarker)) << pane.Screen();
+  std::vector<std::string> rows = pane.Capture();
+  EXPECT_EQ(rows[0], kEndMarker) << pane.Screen();
+  const std::vector<uint8_t> log = dir.Read("log.txt");
+  const std::string text(log.begin(), log.end());
+  EXPECT_EQ(text.rfind("\u2261 ZEB v1.2 \u2261 Zebrafolio for Doom, Doom II & Heretic \u2261", 0), 0u) << text;
+  EXPECT_NE(text.find("\u2261 Reading 3649 entries..."), std::string::npos) << text;
+}
+
+// A resize while the browser is up (80 x 25 to 100 x 30) leaves nothing of
+// the browser behind when the program ends.
+TEST(TmuxEndToEndTest, LeavingAfterAResizeLeavesTheTerminalClean) {
+  SKIP_WITHOUT_TMUX_OR_BROWSER();
+  ScratchDir dir;
+  dir.Copy(kFreedoom2, "DOOM2.WAD");
+  WriteZebConfig(dir);
+  TmuxPane pane(dir, std::string("'") + ZEB_BINARY + "'; echo " + kEndMarker + "; exec sleep 600");
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForRow(2, kTitle)) << pane.Screen();
+  pane.Tmux({"resize-window", "-t", "zeb", "-x", "100", "-y", "30"});
+  ASSERT_TRUE(pane.WaitFor([&](const std::vector<std::string>&) {
+    std::string size;
+    pane.Tmux({"display-message", "-p", "-t", "zeb", "#{pane_width}x#{pane_height}"}, &size);
+    return size.rfind("100x30", 0) == 0;
+  }));
+  ASSERT_TRUE(pane.WaitForRow(2, kTitle)) << pane.Screen();
+  pane.Send({"Escape"});
+  ASSERT_TRUE(pane.WaitForText(kEndMarker)) << pane.Screen();
+  std::vector<std::string> rows = pane.Capture();
+  EXPECT_EQ(rows[0].rfind("\u2261 ZEB v1.2 \u2261 Zebrafolio for Doom, Doom II & Heretic \u2261", 0), 0u)
+      << pane.Screen();
+  EXPECT_EQ(rows[1], "\u2261 Reading 3649 entries...") << pane.Screen();
+  EXPECT_EQ(rows[3], kEndMarker) << pane.Screen();
+  std::string history;
+  pane.Tmux({"display-message", "-p", "-t", "zeb", "#{history_size}"}, &history);
+  EXPECT_EQ(std::atoi(history.c_str()), 0) << history;
 }
 
 }  // namespace

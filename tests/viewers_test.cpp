@@ -3,6 +3,7 @@
 // the screenshots of the graphics screen.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -232,6 +233,33 @@ TEST_F(HexDumpTest, ScrollingKeys) {
   PointAt(0);
   screens = Run("PQOH");
   EXPECT_EQ(ScreenRow(screens.back().data(), 4), "\263" + std::string(78, ' ') + "\263");
+}
+
+// A record claiming 2^31 - 1 bytes still pages to its end.
+TEST_F(HexDumpTest, TheLargestSizeStillPages) {
+  struct Case {
+    std::string keys;
+    int64_t offset;  // HexViewOffset after the keys
+  };
+  const int64_t end = (int64_t{INT32_MAX} + 15) / 16 * 16;
+  const Case cases[] = {
+      {"Q", 288},
+      {"O", end - 304},
+      {"OI", end - 304 - 288},
+      {"OH", end - 304 - 16},
+      {"OQP", end - 304},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> wad = MakeWad({{"EMPTY", {}}, {"DATA", std::vector<uint8_t>(64, 0x41)}});
+    const size_t directory = wad[8] | wad[9] << 8 | wad[10] << 16 | static_cast<size_t>(wad[11]) << 24;
+    for (int i = 0; i < 4; ++i) wad[directory + 16 + 4 + i] = static_cast<uint8_t>(INT32_MAX >> (8 * i));
+    dir.Write("T.WAD", wad);
+    OpenWad = platform::DosFile::Open((dir / "T.WAD").string(), "rb");
+    ReadWadDirectory();
+    PointAt(1);
+    auto screens = Run(c.keys);
+    EXPECT_EQ(HexViewOffset, c.offset) << c.keys;
+  }
 }
 
 TEST_F(ViewersTest, TextScreenShowsTheResourceInTheBiosColours) {

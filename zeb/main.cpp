@@ -1,4 +1,5 @@
 // ZEB: a resource tool for the WAD files of Doom, Doom II and Heretic.
+#include <signal.h>
 #include <unistd.h>
 
 #include <memory>
@@ -10,6 +11,9 @@
 #include "zeb/platform/presenter_factory.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails like one on a full disk, and
+  // the batch operations put the files back instead of dying half-way.
+  signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<zeb::platform::Presenter> presenter = zeb::platform::MakeInteractivePresenter();
   zeb::platform::Pc().SetPresenter(presenter.get());
   std::vector<std::string> arguments(argv + 1, argv + argc);

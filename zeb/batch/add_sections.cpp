@@ -3,6 +3,7 @@
 // the IWAD's.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -132,7 +133,9 @@ void FinishSection(Builder& builder, const std::vector<uint8_t>& records, int32_
   AuxFile.reset();
   OpenWad->Close();
   OpenWad.reset();
-  Pc().ConsolePrintf("\360 Done. %d resources processed.\n", count);
+  char done[64];
+  std::snprintf(done, sizeof done, "\360 Done. %d resources processed.\n", count);
+  batch::DoneMessage = done;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 namespace zeb::batch {
 
 const char kTempName[] = "ZEB.TMP";
+std::string DoneMessage;
 
 namespace {
 
@@ -107,13 +108,21 @@ bool ReadPwadDirectory(PwadDirectory& pwad) {
   int64_t available = (pwad.fileLength - offset) / kRecordSize;
   pwad.count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, available));
 
-  std::vector<uint8_t> records(static_cast<size_t>(pwad.count) * kRecordSize);
-  size_t got = file.Read(records.data(), records.size()) / kRecordSize;
-  pwad.count = static_cast<int32_t>(std::min<size_t>(got, static_cast<size_t>(pwad.count)));
+  // Read in pieces straight into the table: a large directory is held once.
+  constexpr int32_t kPieceRecords = 4096;
   if (SecondDirectory.size() < static_cast<size_t>(pwad.count)) SecondDirectory.resize(pwad.count);
-  for (int32_t i = 0; i < pwad.count; ++i) {
-    DecodeDirectoryRecord(records.data() + static_cast<size_t>(i) * kRecordSize, SecondDirectory[i]);
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min(pwad.count, kPieceRecords)) * kRecordSize);
+  int32_t read = 0;
+  while (read < pwad.count) {
+    const int32_t want = std::min(pwad.count - read, kPieceRecords);
+    const int32_t got =
+        static_cast<int32_t>(file.Read(piece.data(), static_cast<size_t>(want) * kRecordSize) / kRecordSize);
+    for (int32_t i = 0; i < got; ++i)
+      DecodeDirectoryRecord(piece.data() + static_cast<size_t>(i) * kRecordSize, SecondDirectory[read + i]);
+    read += got;
+    if (got < want) break;
   }
+  pwad.count = read;
   return true;
 }
 

@@ -89,6 +89,10 @@ bool FindSection(const char* start, const char* end, int32_t& first, int32_t& la
 // occurrence, for matching PWAD names against the section.
 std::unordered_map<std::string_view, int32_t> FirstIndexByName(int32_t first, int32_t last);
 
+// The success line of an operation that built "ZEB.TMP". It is printed only
+// once "ZEB.TMP" has taken the target's place.
+extern std::string DoneMessage;
+
 // Creates "ZEB.TMP" ("wb"); null when it cannot be created.
 std::unique_ptr<DosFile> CreateTempOutput();
 // Closes and removes a "ZEB.TMP" that could not be written completely.

@@ -64,19 +64,32 @@ bool IsSectionRecord(const char* name) {
   return NamePrefixEquals(name, "S_", 2) || NamePrefixEquals(name, "F_", 2);
 }
 
-// Whether a marker describes a directory that the file keeps after the cut
-// at the current directory, with all its data in front of that cut. A
-// resource that merely has such a name must not cost the file its directory.
-bool OldDirectoryIsKept(const WadDirEntry& marker) {
-  if (marker.name[3] != 0 || marker.offset < 12 || marker.size < 0 ||
-      marker.offset + static_cast<int64_t>(marker.size) * kRecordSize > DirectoryOffset)
-    return false;
-  std::vector<uint8_t> records(static_cast<size_t>(marker.size) * kRecordSize);
+// Whether entry `index` of the current directory is the marker a merge left:
+// named "ZEB", pointing to a directory in front of the current one (which
+// the merge wrote at the old end of the file), and that old directory
+// begins with the current first record and holds every record in front of
+// the marker in the same order (the merge only left records out). A
+// resource that merely has such a name must not cost the file its
+// directory; names are not compared, as a merged IWAD may be renamed in.
+bool IsMergeMarker(int32_t index) {
+  const WadDirEntry& marker = ResourceDirectory[index];
+  if (!NamePrefixEquals(marker.name, "ZEB", 3) || marker.name[3] != 0) return false;
+  if (index == 0 || marker.offset < 12 || marker.size <= 0 || marker.offset > DirectoryOffset) return false;
+  // The old header may have claimed more records than its file held.
+  const int64_t count = std::min<int64_t>(marker.size, (DirectoryOffset - int64_t{marker.offset}) / kRecordSize);
+  if (count < index) return false;
+  std::vector<uint8_t> records(static_cast<size_t>(count) * kRecordSize);
   if (!OpenWad->Seek(marker.offset) || OpenWad->Read(records.data(), records.size()) != records.size()) return false;
-  for (size_t at = 0; at < records.size(); at += kRecordSize) {
+  auto same = [&](int64_t old, int32_t current) {
     WadDirEntry entry;
-    DecodeDirectoryRecord(records.data() + at, entry);
-    if (entry.size > 0 && (entry.offset < 0 || int64_t{entry.offset} + entry.size > DirectoryOffset)) return false;
+    DecodeDirectoryRecord(records.data() + old * kRecordSize, entry);
+    return entry.offset == ResourceDirectory[current].offset && entry.size == ResourceDirectory[current].size;
+  };
+  if (!same(0, 0)) return false;
+  int64_t old = 1;
+  for (int32_t current = 1; current < index; ++current, ++old) {
+    while (old < count && !same(old, current)) ++old;
+    if (old == count) return false;
   }
   return true;
 }
@@ -114,8 +127,12 @@ int16_t MergePwad() {
     AppendRecord(iwadRecords, ResourceDirectory[i]);
     ++iwadCount;
   }
+  // The marker keeps the header's own count, even one the file cannot
+  // hold, so that the restore puts back the header byte for byte.
+  int32_t headerCount = EntryCount;
+  if (!OpenWad->Seek(4) || !OpenWad->ReadI32(headerCount)) return MergeFailed("\360 Error reading main WAD file.\n");
   const char marker[8] = {'Z', 'E', 'B', 0, 0, 0, 0, 0};
-  AppendRecord(iwadRecords, DirectoryOffset, EntryCount, marker);
+  AppendRecord(iwadRecords, DirectoryOffset, headerCount, marker);
   ++iwadCount;
 
   std::vector<uint8_t> pwadRecords;
@@ -170,10 +187,11 @@ int16_t MergePwad() {
 
 int16_t RestoreIwad() {
   ReadWadDirectory();
+  // The first entry that proves to be a marker: after two merges, the first
+  // merge's, which leads back to the original directory.
   const WadDirEntry* marker = nullptr;
   for (int32_t i = 0; i < EntryCount && marker == nullptr; ++i)
-    if (NamePrefixEquals(ResourceDirectory[i].name, "ZEB", 3)) marker = &ResourceDirectory[i];
-  if (marker != nullptr && !OldDirectoryIsKept(*marker)) marker = nullptr;
+    if (IsMergeMarker(i)) marker = &ResourceDirectory[i];
   if (marker == nullptr) {
     Pc().ConsoleWrite("\360 Original IWAD directory NOT found.\n");
     return 0;

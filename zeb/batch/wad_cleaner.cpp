@@ -2,6 +2,7 @@
 // directory order, which drops every byte no record accounts for.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -94,8 +95,11 @@ int16_t CleanWad() {
     Pc().ConsoleWrite("\n\360 Error writing output file.\n");
     return 0;
   }
-  Pc().ConsolePrintf("\n\360 Done. Size before:%ld  New size:%ld\n", static_cast<long>(length),
-                     static_cast<long>(newLength));
+  Pc().ConsoleWrite("\n");
+  char done[80];
+  std::snprintf(done, sizeof done, "\360 Done. Size before:%ld  New size:%ld\n", static_cast<long>(length),
+                static_cast<long>(newLength));
+  batch::DoneMessage = done;
   OpenWad->Close();
   OpenWad.reset();
   return 1;

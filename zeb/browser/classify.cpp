@@ -110,7 +110,7 @@ bool ClassifyGraphic(const WadDirEntry& entry) {
 bool ClassifySoundByName(const WadDirEntry& entry) {
   for (const char* prefix : {"DS", "DP"}) {
     if (!HasPrefix(entry.name, prefix)) continue;
-    if (PictureSizeX == 0 && PictureSizeY == entry.size - 4) {
+    if (PictureSizeX == 0 && PictureSizeY == int64_t{entry.size} - 4) {
       // PC speaker data: nothing here can play or convert it.
       WriteType("Speaker Sound Resource         ");
       return true;

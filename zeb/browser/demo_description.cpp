@@ -36,12 +36,13 @@ void DescribeDemo(const WadDirEntry& entry) {
   const int map = NextByte();
 
   // 35 tics a second, 4 bytes a tic, after the 13-byte header and the end mark.
-  const int32_t tics = (entry.size - 14) / 4;
-  const int32_t hundredths = static_cast<int32_t>(tics * 100.0 / 35.0);
-  const int32_t minutes = hundredths / 6000;
-  const int32_t rest = hundredths - minutes * 6000;
-  const int32_t seconds = rest / 100;
-  const int32_t fraction = rest - seconds * 100;
+  // In 64 bits: a record may claim any size from -2^31 on.
+  const int64_t tics = (int64_t{entry.size} - 14) / 4;
+  const int64_t hundredths = static_cast<int64_t>(static_cast<double>(tics) * 100.0 / 35.0);
+  const int64_t minutes = hundredths / 6000;
+  const int64_t rest = hundredths - minutes * 6000;
+  const int64_t seconds = rest / 100;
+  const int64_t fraction = rest - seconds * 100;
 
   PutText(27, 8, 0, 7, "Demo LMP v1.");
   auto& pc = platform::Pc();

@@ -94,10 +94,10 @@ void DeleteMarked() {
   if (EntryCount == 0) return;
 
   if (CurrentIndex() >= EntryCount) {
-    CursorRow = static_cast<int16_t>(CursorRow - removed);
+    CursorRow = static_cast<int32_t>(CursorRow - removed);
     if (CursorRow < kTopListRow) {
       CursorRow = kTopListRow;
-      ListTop = static_cast<int16_t>(ListTop - removed);
+      ListTop = static_cast<int32_t>(ListTop - removed);
     }
   }
   if (ListTop < 0) ListTop = 0;

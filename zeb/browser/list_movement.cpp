@@ -30,7 +30,7 @@ void SavedPosition::Restore() const {
 int CurrentIndex() { return ListTop + CursorRow - 2; }
 
 void PageUp() {
-  ListTop = static_cast<int16_t>(ListTop - kPageStep);
+  ListTop = static_cast<int32_t>(ListTop - kPageStep);
   if (ListTop < 0) {
     ListTop = 0;
     CursorRow = kTopListRow;
@@ -48,12 +48,12 @@ void PageDown() {
     top = 0;
     CursorRow = kTopListRow;
   }
-  ListTop = static_cast<int16_t>(top);
+  ListTop = static_cast<int32_t>(top);
 }
 
 bool StepDown() {
   if (CursorRow == kBottomListRow) {
-    ListTop = static_cast<int16_t>(std::min(ListTop + 1, LastListTop()));
+    ListTop = static_cast<int32_t>(std::min(ListTop + 1, LastListTop()));
     return true;
   }
   if (CurrentIndex() < EntryCount - 1) {
@@ -74,11 +74,11 @@ bool StepUp() {
 }
 
 void MoveToEnd() {
-  ListTop = static_cast<int16_t>(EntryCount - kListRowCount);
+  ListTop = static_cast<int32_t>(EntryCount - kListRowCount);
   CursorRow = kBottomListRow;
   if (ListTop < 0) {
     ListTop = 0;
-    CursorRow = static_cast<int16_t>(EntryCount + 1);
+    CursorRow = static_cast<int32_t>(EntryCount + 1);
   }
 }
 
@@ -98,8 +98,8 @@ void KeepCursorOnEntry(int i) {
   int top = std::clamp(static_cast<int>(ListTop), 0, LastListTop());
   if (i < top) top = i;
   if (i > top + kListRowCount - 1) top = i - (kListRowCount - 1);
-  ListTop = static_cast<int16_t>(top);
-  CursorRow = static_cast<int16_t>(i - top + 2);
+  ListTop = static_cast<int32_t>(top);
+  CursorRow = static_cast<int32_t>(i - top + 2);
 }
 
 int FindEntryByPrefix(const char* prefix, int length) {

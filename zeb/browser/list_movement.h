@@ -12,8 +12,8 @@ constexpr int kListRowCount = 22;
 
 // Commands that move the cursor for a while put it back afterwards.
 struct SavedPosition {
-  int16_t listTop;
-  int16_t cursorRow;
+  int32_t listTop;
+  int32_t cursorRow;
   static SavedPosition Take();
   void Restore() const;
 };

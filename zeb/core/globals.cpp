@@ -10,8 +10,8 @@ namespace zeb {
 std::unique_ptr<DosFile> OpenWad;
 std::unique_ptr<DosFile> AuxFile;
 std::vector<WadDirEntry> SecondDirectory;
-int16_t ListTop = 0;
-int16_t CursorRow = 2;
+int32_t ListTop = 0;
+int32_t CursorRow = 2;
 int CurrentEntry = 0;
 std::vector<uint8_t> ScreenSave;
 uint8_t SavedCursor[2] = {1, 1};

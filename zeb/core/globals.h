@@ -30,8 +30,8 @@ extern std::unique_ptr<DosFile> AuxFile;
 // Directory of the WAD being written by the PWAD and texture writers.
 extern std::vector<WadDirEntry> SecondDirectory;
 
-extern int16_t ListTop;
-extern int16_t CursorRow;
+extern int32_t ListTop;
+extern int32_t CursorRow;
 extern int CurrentEntry;
 
 extern std::vector<uint8_t> ScreenSave;

@@ -57,8 +57,14 @@ bool NameAccepted(const std::string* name) { return name != nullptr && name->siz
 
 void ReplaceWithTemp(const std::string& name) {
   // One rename over the target, made only once "ZEB.TMP" is complete: the
-  // old file stays whole until the new one takes its name.
-  if (!platform::DosReplace(batch::kTempName, name)) Pc().ConsoleWrite("\360 Error writing output file.\n");
+  // old file stays whole until the new one takes its name. Success is told
+  // only when that worked; otherwise the half-way file goes.
+  if (platform::DosReplace(batch::kTempName, name)) {
+    Pc().ConsoleWrite(batch::DoneMessage.c_str());
+    return;
+  }
+  platform::DosDelete(batch::kTempName);
+  Pc().ConsoleWrite("\360 Error writing output file.\n");
 }
 
 void RunBatchRestore() {
@@ -93,6 +99,7 @@ void RunBatchClean(const std::string* name) {
   OpenWad = DosFile::Open(*name, "rb+");
   if (!OpenWad) Stop("\360 Error reading input file.\n");
   AllocateWorkBuffers();
+  batch::DoneMessage.clear();
   if (CleanWad() == 1) ReplaceWithTemp(*name);
   Terminate(0);
 }
@@ -106,6 +113,7 @@ void RunBatchAdd(const std::string* name, bool sprites) {
   // The result replaces the named file: it must not be the IWAD.
   if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid in/output file.\n");
   AllocateWorkBuffers();
+  batch::DoneMessage.clear();
   if (sprites)
     AddSprites();
   else
@@ -241,7 +249,14 @@ void Terminate(int16_t code) {
   if (ScreenSaved) {
     ResetTextMode();
     std::memcpy(pc.textMemory, ScreenSave.data(), platform::kTextBytes);
-    pc.SetCursor(SavedCursor[0] - 1, SavedCursor[1] - 1);
+    if (pc.screenOwned) {
+      pc.SetCursor(SavedCursor[0] - 1, SavedCursor[1] - 1);
+    } else {
+      // The console never left for the program's screen: its cursor stands
+      // where it was, and moving it there again would print a line feed.
+      pc.cursorColumn = SavedCursor[0] - 1;
+      pc.cursorRow = SavedCursor[1] - 1;
+    }
   }
   if (pc.presenter() != nullptr) pc.presenter()->Shutdown(pc);
   pc.screenOwned = false;
@@ -263,6 +278,13 @@ int ZebMain(const std::vector<std::string>& arguments) {
   try {
     Run(arguments);
   } catch (const ProgramEnd&) {
+  } catch (const std::bad_alloc&) {
+    // Out of memory anywhere ends as DOS programs ended then, after the
+    // screen is put back.
+    try {
+      Terminate(3);
+    } catch (const ProgramEnd&) {
+    }
   }
   AuxFile.reset();
   return 0;

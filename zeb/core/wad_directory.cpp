@@ -15,7 +15,7 @@ namespace zeb {
 std::vector<WadDirEntry> ResourceDirectory;
 int32_t EntryCount = 0;
 int32_t DirectoryOffset = 0;
-uint16_t MarkedCount = 0;
+uint32_t MarkedCount = 0;
 std::vector<PNameEntry> PNamesTable;
 uint16_t PNameCount = 0;
 
@@ -38,15 +38,24 @@ int64_t RecordsInFile(int64_t fileLength, int64_t offset, int64_t recordSize) {
   return (fileLength - offset) / recordSize;
 }
 
+// The records are read in pieces straight into the table, so that a large
+// directory is held once, not a second time as raw bytes.
 void ReadDirectoryRecords() {
-  std::vector<uint8_t> records(static_cast<size_t>(EntryCount) * kRecordSize);
-  OpenWad->Seek(DirectoryOffset);
-  size_t got = OpenWad->Read(records.data(), records.size()) / kRecordSize;
-  if (got < static_cast<size_t>(EntryCount)) EntryCount = static_cast<int32_t>(got);
+  constexpr int32_t kPieceRecords = 4096;
   if (ResourceDirectory.size() < static_cast<size_t>(EntryCount)) ResourceDirectory.resize(EntryCount);
-  for (int32_t i = 0; i < EntryCount; ++i) {
-    DecodeDirectoryRecord(records.data() + static_cast<size_t>(i) * kRecordSize, ResourceDirectory[i]);
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min(EntryCount, kPieceRecords)) * kRecordSize);
+  OpenWad->Seek(DirectoryOffset);
+  int32_t read = 0;
+  while (read < EntryCount) {
+    const int32_t want = std::min(EntryCount - read, kPieceRecords);
+    const int32_t got = static_cast<int32_t>(OpenWad->Read(piece.data(), static_cast<size_t>(want) * kRecordSize) /
+                                             kRecordSize);
+    for (int32_t i = 0; i < got; ++i)
+      DecodeDirectoryRecord(piece.data() + static_cast<size_t>(i) * kRecordSize, ResourceDirectory[read + i]);
+    read += got;
+    if (got < want) break;
   }
+  EntryCount = read;
 }
 
 void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {

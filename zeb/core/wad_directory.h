@@ -29,7 +29,7 @@ struct PNameEntry {
 extern std::vector<WadDirEntry> ResourceDirectory;
 extern int32_t EntryCount;
 extern int32_t DirectoryOffset;
-extern uint16_t MarkedCount;
+extern uint32_t MarkedCount;
 
 extern std::vector<PNameEntry> PNamesTable;
 extern uint16_t PNameCount;

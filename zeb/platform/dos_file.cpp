@@ -1,6 +1,7 @@
 #include "zeb/platform/dos_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,24 @@ std::string MatchComponent(const std::string& dir, const std::string& component)
   return found;
 }
 
+// Whether path names the scratch file "ZEB.TMP" (in any case, in any folder).
+bool IsTempFileName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return strcasecmp(base.c_str(), "ZEB.TMP") == 0;
+}
+
+// Creates the scratch file afresh: whatever carries its name now (a link
+// planted by an archive, say) is removed, never written through.
+FILE* CreateFresh(const std::string& path, bool update) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
+  int descriptor = open(path.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  FILE* file = fdopen(descriptor, update ? "wb+" : "wb");
+  if (file == nullptr) close(descriptor);
+  return file;
+}
+
 }  // namespace
 
 std::string ResolveDosName(const std::string& name) {
@@ -79,7 +98,9 @@ std::unique_ptr<DosFile> DosFile::Open(const std::string& name, const char* mode
   struct stat info;
   // DOS refuses to open a directory as a file.
   if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
-  FILE* file = std::fopen(path.c_str(), mode);
+  const std::string how = mode;
+  FILE* file = (how == "wb" || how == "wb+") && IsTempFileName(path) ? CreateFresh(path, how == "wb+")
+                                                                       : std::fopen(path.c_str(), mode);
   if (file == nullptr) return nullptr;
   return std::unique_ptr<DosFile>(new DosFile(file));
 }
@@ -171,8 +192,66 @@ bool DosRename(const std::string& from, const std::string& to) {
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
+namespace {
+
+// Whether DOS would let the file be deleted: not when it is read-only (no
+// write permission for us, or none for anyone, which even root respects).
+bool Replaceable(const std::string& path, const struct stat& info) {
+  return access(path.c_str(), W_OK) == 0 && (info.st_mode & 0222) != 0;
+}
+
+// Copies source into a new file beside target and renames that over target:
+// the way to replace across file systems without a moment where the target
+// is half written. The copy is synced before the rename.
+bool CopyOver(const std::string& source, const std::string& target, mode_t mode) {
+  size_t slash = target.rfind('/');
+  std::string pattern = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".zebXXXXXX";
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = mkstemp(pattern.data());
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    for (ssize_t done = 0; ok && done < got;) {
+      ssize_t wrote = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (wrote <= 0) ok = false;
+      done += wrote;
+    }
+    if (!ok) break;
+  }
+  ok = ok && fchmod(out, mode) == 0 && fsync(out) == 0;
+  ok = close(out) == 0 && ok;
+  close(in);
+  ok = ok && std::rename(pattern.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(pattern.c_str());
+  return ok;
+}
+
+}  // namespace
+
 bool DosReplace(const std::string& source, const std::string& target) {
-  return std::rename(ResolveDosName(source).c_str(), ResolveDosName(target).c_str()) == 0;
+  std::string from = ResolveDosName(source);
+  std::string to = ResolveDosName(target);
+  struct stat fromInfo, toInfo;
+  if (stat(from.c_str(), &fromInfo) != 0 || !S_ISREG(fromInfo.st_mode)) return false;
+  // The new file keeps the permissions of the one it replaces.
+  mode_t mode = fromInfo.st_mode & 0777;
+  if (stat(to.c_str(), &toInfo) == 0) {
+    if (S_ISDIR(toInfo.st_mode) || !Replaceable(to, toInfo)) return false;
+    mode = toInfo.st_mode & 0777;
+    if (chmod(from.c_str(), mode) != 0) return false;
+  }
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV || !CopyOver(from, to, mode)) return false;
+  unlink(from.c_str());
+  return true;
 }
 
 bool DosFileExists(const std::string& name) { return Exists(ResolveDosName(name)); }

@@ -20,6 +20,8 @@ class DosFile {
   DosFile& operator=(const DosFile&) = delete;
 
   // Modes "rb", "rb+", "wb", "wb+". Null when the file cannot be opened.
+  // "ZEB.TMP" is always created afresh: an existing name is removed first
+  // and a link is never followed.
   static std::unique_ptr<DosFile> Open(const std::string& name, const char* mode);
 
   size_t Read(void* buffer, size_t bytes);
@@ -57,7 +59,10 @@ std::string ResolveDosName(const std::string& name);
 bool DosDelete(const std::string& name);
 // Renames; fails when the target exists, as DOS does.
 bool DosRename(const std::string& from, const std::string& to);
-// Replaces target with source in one step (no window where neither exists).
+// Replaces target with source in one step (no window where neither exists),
+// also across file systems. The result keeps the target's permissions. A
+// read-only target is not replaced, as DOS cannot delete it. On failure the
+// target is unchanged and source is left where it was.
 bool DosReplace(const std::string& source, const std::string& target);
 bool DosFileExists(const std::string& name);
 

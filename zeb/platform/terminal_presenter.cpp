@@ -61,9 +61,11 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-void WriteRaw(std::string_view bytes) {
+// Console text and screen output may go to different files: flush the
+// console's stream first either way.
+void WriteRaw(int fd, std::string_view bytes) {
   std::fflush(stdout);
-  WriteAll(STDOUT_FILENO, bytes);
+  WriteAll(fd, bytes);
 }
 
 // curses draws the glyphs as wide characters only under a UTF-8 locale.
@@ -81,11 +83,11 @@ std::string TerminfoString(const char* name) {
 
 // Pixel size of a cell, for the picture's aspect; a usual 1 : 2 cell when
 // the terminal does not say.
-void CellSize(int& width, int& height) {
+void CellSize(int fd, int& width, int& height) {
   width = 10;
   height = 20;
   struct winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 &&
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 &&
       size.ws_row > 0) {
     width = size.ws_xpixel / size.ws_col;
     height = size.ws_ypixel / size.ws_row;
@@ -94,14 +96,22 @@ void CellSize(int& width, int& height) {
 
 }  // namespace
 
-TerminalPresenter::TerminalPresenter() = default;
+TerminalPresenter::TerminalPresenter(int screenFd) : screenFd_(screenFd) {}
 
-TerminalPresenter::~TerminalPresenter() { End(); }
+TerminalPresenter::~TerminalPresenter() {
+  End();
+  if (screenFile_ != nullptr && screenFile_ != stdout) std::fclose(screenFile_);
+}
 
 // --- starting and ending curses ---
 
 bool TerminalPresenter::Start() {
   EnsureUtf8Locale();
+  if (screenFile_ == nullptr) screenFile_ = screenFd_ == STDOUT_FILENO ? stdout : fdopen(screenFd_, "w");
+  if (screenFile_ == nullptr) {
+    startFailed_ = true;
+    return false;
+  }
   // Whatever a library prints on stderr would land in the middle of the
   // screen; it is kept and shown after the screen is given back.
   stderrCapture_.Begin();
@@ -111,7 +121,7 @@ bool TerminalPresenter::Start() {
   InstallSignalHandlers();
   for (const std::string& name : TerminfoCandidates(std::getenv("TERM"), std::getenv("COLORTERM"))) {
     if (!TerminfoEntryExists(name)) continue;
-    screen_ = newterm(name.c_str(), stdout, stdin);
+    screen_ = newterm(name.c_str(), screenFile_, stdin);
     if (screen_ != nullptr) break;
   }
   if (screen_ == nullptr) {
@@ -159,7 +169,11 @@ bool TerminalPresenter::Start() {
 
 void TerminalPresenter::End() {
   if (!active_) return;
-  if (showingPicture_) WriteRaw(pictureRenderer_->Erase());
+  if (showingPicture_) WriteRaw(screenFd_, pictureRenderer_->Erase());
+  // A terminal resized meanwhile (tmux) can carry rows of the alternate
+  // screen over to the ordinary one as it leaves; an erased screen carries
+  // nothing along.
+  WriteRaw(screenFd_, TerminfoString("clear"));
   curs_set(1);
   endwin();
   delscreen(screen_);
@@ -174,7 +188,7 @@ void TerminalPresenter::End() {
 
 void TerminalPresenter::EmergencyRestore() {
   if (!active_) return;
-  if (showingPicture_) WriteAll(STDOUT_FILENO, pictureRenderer_->Erase());
+  if (showingPicture_) WriteAll(screenFd_, pictureRenderer_->Erase());
   endwin();
   active_ = false;
   stderrCapture_.EndFromSignal();
@@ -220,7 +234,7 @@ void TerminalPresenter::ShowText(Machine& machine) {
 
 void TerminalPresenter::LeavePicture() {
   if (!showingPicture_) return;
-  WriteRaw(pictureRenderer_->Erase());
+  WriteRaw(screenFd_, pictureRenderer_->Erase());
   showingPicture_ = false;
   // The picture went past curses: every cell must be written again.
   clearok(curscr, TRUE);
@@ -249,11 +263,11 @@ void TerminalPresenter::ShowPicture(Machine& machine, bool polling) {
   if (polling && pictureValid_ && now - lastPicture_ < kPicturePollInterval) return;
   lastPicture_ = now;
   int cellWidth, cellHeight;
-  CellSize(cellWidth, cellHeight);
+  CellSize(screenFd_, cellWidth, cellHeight);
   // A sixel picture touching the last row would scroll the screen.
   int rows = pictureRenderer_->mode() == GraphicsMode::kSixel ? LINES - 1 : LINES;
   PictureBox box = FitPicture(COLS, rows, cellWidth, cellHeight);
-  WriteRaw(pictureRenderer_->Render(machine.vgaMemory, machine.dac, box, cellWidth, cellHeight));
+  WriteRaw(screenFd_, pictureRenderer_->Render(machine.vgaMemory, machine.dac, box, cellWidth, cellHeight));
   std::memcpy(lastVga_.get(), machine.vgaMemory, kVgaBytes);
   std::memcpy(lastDac_, machine.dac, sizeof lastDac_);
   pictureValid_ = true;
@@ -390,7 +404,7 @@ void TerminalPresenter::ReadRawByte(Machine& machine) {
 void TerminalPresenter::ConsoleOutput(std::string_view cp437) {
   // While curses has the screen the text is in text memory, shown from there.
   if (active_) return;
-  WriteRaw(Cp437ToUtf8(cp437, false));
+  WriteRaw(STDOUT_FILENO, Cp437ToUtf8(cp437, false));
 }
 
 void TerminalPresenter::Shutdown(Machine& machine) {
@@ -400,7 +414,7 @@ void TerminalPresenter::Shutdown(Machine& machine) {
   End();
   // Without an alternate screen the program's screen would stay behind:
   // show the text screen as the program left it instead (the saved console).
-  if (!alternateScreen) WriteRaw(clear + TextScreenLines(machine.textMemory, machine.cursorRow));
+  if (!alternateScreen) WriteRaw(screenFd_, clear + TextScreenLines(machine.textMemory, machine.cursorRow));
 }
 
 int TerminalPresenter::RunCommand(Machine& machine, const std::string& program) {
@@ -411,11 +425,12 @@ int TerminalPresenter::RunCommand(Machine& machine, const std::string& program) 
   stderrCapture_.End();  // the shell prompts on stderr
   // The shell gets an alternate screen of its own, starting with what the
   // program wrote for it, so that the screen we came from stays untouched.
+  // The lines keep their colours (the header is white on black).
   std::string enter = TerminfoString("smcup") + TerminfoString("clear") +
-                      TextScreenLines(machine.textMemory, machine.cursorRow);
-  WriteRaw(enter);
+                      ColouredTextScreenLines(machine.textMemory, machine.dac, machine.cursorRow);
+  WriteRaw(screenFd_, enter);
   int status = std::system(program.c_str());
-  WriteRaw(TerminfoString("rmcup"));
+  WriteRaw(screenFd_, TerminfoString("rmcup"));
   stderrCapture_.Begin();
   reset_prog_mode();
   clearok(curscr, TRUE);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,9 @@ class TextView;
 
 class TerminalPresenter : public Presenter {
  public:
-  TerminalPresenter();
+  // The screen is drawn on screenFd (standard output unless that is not a
+  // terminal); console text always goes to standard output.
+  explicit TerminalPresenter(int screenFd = 1);
   ~TerminalPresenter() override;
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
@@ -55,6 +58,8 @@ class TerminalPresenter : public Presenter {
   bool HandleEscape(Machine& machine);
   void ReadRawByte(Machine& machine);
 
+  int screenFd_;
+  FILE* screenFile_ = nullptr;
   screen* screen_ = nullptr;
   bool active_ = false;
   bool startFailed_ = false;

@@ -48,7 +48,19 @@ bool CursorVisible(const uint8_t* textMemory, const uint8_t dac[768], int column
   return !(TextColour(dac, colours.foreground) == TextColour(dac, colours.background));
 }
 
-std::string TextScreenLines(const uint8_t* textMemory, int cursorRow) {
+namespace {
+
+// The SGR sequence for an attribute byte: ANSI foreground 30..37 / 90..97
+// and background 40..47 / 100..107.
+std::string AttributeSgr(uint8_t attribute, const uint8_t dac[768]) {
+  CellColours colours = SplitAttribute(attribute);
+  int foreground = Nearest16(TextColour(dac, colours.foreground));
+  int background = Nearest16(TextColour(dac, colours.background));
+  auto code = [](int colour, int base) { return colour < 8 ? base + colour : base + 60 + colour - 8; };
+  return "\x1b[0;" + std::to_string(code(foreground, 30)) + ";" + std::to_string(code(background, 40)) + "m";
+}
+
+std::string ScreenLines(const uint8_t* textMemory, int cursorRow, const uint8_t* dac) {
   std::vector<std::string> lines;
   size_t lastUsed = static_cast<size_t>(std::clamp(cursorRow, 0, kTextRows));
   for (int row = 0; row < kTextRows; ++row) {
@@ -59,13 +71,32 @@ std::string TextScreenLines(const uint8_t* textMemory, int cursorRow) {
       --end;
     }
     std::string line;
-    for (int column = 0; column < end; ++column) AppendUtf8(line, CellGlyph(textMemory[(row * kTextColumns + column) * 2]));
+    int attribute = -1;
+    for (int column = 0; column < end; ++column) {
+      const uint8_t* cell = textMemory + (row * kTextColumns + column) * 2;
+      if (dac != nullptr && cell[1] != attribute) {
+        attribute = cell[1];
+        line += AttributeSgr(cell[1], dac);
+      }
+      AppendUtf8(line, CellGlyph(cell[0]));
+    }
+    if (attribute >= 0) line += "\x1b[0m";
     if (end > 0) lastUsed = std::max(lastUsed, lines.size() + 1);
     lines.push_back(line);
   }
   std::string out;
   for (size_t i = 0; i < lastUsed; ++i) out += lines[i] + "\r\n";
   return out;
+}
+
+}  // namespace
+
+std::string TextScreenLines(const uint8_t* textMemory, int cursorRow) {
+  return ScreenLines(textMemory, cursorRow, nullptr);
+}
+
+std::string ColouredTextScreenLines(const uint8_t* textMemory, const uint8_t dac[768], int cursorRow) {
+  return ScreenLines(textMemory, cursorRow, dac);
 }
 
 std::vector<std::string> TooSmallNotice(int columns, int rows) {

@@ -40,6 +40,9 @@ bool CursorVisible(const uint8_t* textMemory, const uint8_t dac[768], int column
 // that is not blank and at least to the row above the cursor, so that what
 // follows starts on the cursor's row: what a shell window starts with.
 std::string TextScreenLines(const uint8_t* textMemory, int cursorRow);
+// The same in the cells' colours (the nearest of the sixteen ANSI colours),
+// each line ending in the terminal's own colours again.
+std::string ColouredTextScreenLines(const uint8_t* textMemory, const uint8_t dac[768], int cursorRow);
 
 // The lines shown while the terminal is smaller than 80 x 25.
 std::vector<std::string> TooSmallNotice(int columns, int rows);

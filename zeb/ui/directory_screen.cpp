@@ -19,6 +19,15 @@ constexpr int kListRows = 22;
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
+// A number of the five-cell fields; numbers from 10000 on, which PutNumber5
+// leaves out, are written in full.
+void PutListNumber(int column, int row, int background, int foreground, int value) {
+  if (value < 10000)
+    PutNumber5(column, row, background, foreground, static_cast<int16_t>(value));
+  else
+    PutNumber(column, row, background, foreground, value);
+}
+
 void DrawFrame() {
   PutText(0, 0, 1, 15, ("\332" + Repeat('\304', 22) + "\302" + Repeat('\304', 55) + "\277").c_str());
   PutText(0, 1, 1, 15, ("\263 Num  Name       Size \263" + Repeat(' ', 55) + "\263").c_str());
@@ -46,7 +55,7 @@ void DrawTitleAndInformationBox() {
   PutText(27, 6, 1, 11, "IWAD size: ");
   PutSize(38, 6, 1, 11, OpenWad ? static_cast<int32_t>(OpenWad->Length()) : 0);
   PutText(47, 6, 1, 11, "bytes");
-  PutNumber5(72, 6, 1, 11, static_cast<int16_t>(EntryCount & 0xFFFF));
+  PutListNumber(72, 6, 1, 11, EntryCount);
   PutText(63, 6, 1, 11, "Entries: ");
 }
 
@@ -123,12 +132,15 @@ void DrawSearchBox() {
 // One list line: number, name and size of entry e in the given colours.
 void DrawListLine(int row, int e, int background) {
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(e)];
-  PutNumber5(2, row, background, 15, static_cast<int16_t>(e + 1));
+  PutListNumber(2, row, background, 15, e + 1);
   char name[15];
   std::memset(name, ' ', 14);
   name[14] = 0;
   std::memcpy(name, entry.name, strnlen(entry.name, 8));
   PutText(7, row, background, 15, name);
+  // A size of seven digits reaches into the frame's padding cell; the cell
+  // is put back first so that no digit of an earlier line stays there.
+  PutText(22, row, 1, 15, " ");
   PutSize(16, row, background, 15, entry.size);
 }
 
@@ -151,6 +163,9 @@ void DrawDirectoryScreen() {
 }
 
 void DrawDirectoryList() {
+  // An emptied search leaves nothing behind: the field is blanked in the
+  // search box's colours.
+  if (!PatchEditMode && SearchLength == 0) PutText(27, 22, 0, 7, "           ");
   PutText(27, 22, 0, 15, SearchString);
   const int markBackground = Settings[kMarkingColor];
   for (int i = 0; i < kListRows; ++i) {
@@ -160,6 +175,7 @@ void DrawDirectoryList() {
     // stray position from reading past the table.
     if (i >= EntryCount || e < 0 || e >= EntryCount) {
       PutText(2, row, 0, 15, "                    ");
+      PutText(22, row, 1, 15, " ");
       continue;
     }
     DrawListLine(row, e, ResourceDirectory[static_cast<size_t>(e)].mark == 1 ? markBackground : 0);

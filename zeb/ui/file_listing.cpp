@@ -89,7 +89,7 @@ void SortListing() {
 int16_t SelectFile(const char* mask) {
   std::snprintf(ListingMask, sizeof ListingMask, "%.12s", mask);
   SelectedFileName[0] = '\0';
-  int16_t savedTop = ListTop, savedRow = CursorRow;
+  int32_t savedTop = ListTop, savedRow = CursorRow;
   bool firstListing = true;
   for (;;) {
     ListFolder();

@@ -9,6 +9,7 @@
 #include "zeb/ui/file_selector.h"
 #include "zeb/ui/list_position.h"
 #include "zeb/ui/line_editor.h"
+#include "zeb/ui/modes.h"
 #include "zeb/ui/screen.h"
 
 namespace zeb {
@@ -30,7 +31,7 @@ void PutFileRow(int row, int index, int background) {
     PutNumber5(kListColumn, row, background, 15, static_cast<int16_t>(number));
   } else {
     // Five digits fill the number field exactly; PutNumber5 stops at 9999.
-    PutNumber(kListColumn, row, background, 15, static_cast<int16_t>(number));
+    PutNumber(kListColumn, row, background, 15, number);
   }
   char name[16];
   std::snprintf(name, sizeof name, "%-15.12s", entry.name);
@@ -62,17 +63,20 @@ int ReadKeyCode() {
 // records from the top when they fit.
 void GoToEnd() {
   int count = FileCount;
-  ListTop = static_cast<int16_t>(count - kListRows);
+  ListTop = static_cast<int32_t>(count - kListRows);
   CursorRow = kLastRow;
   if (ListTop < 0) {
     ListTop = 0;
-    CursorRow = static_cast<int16_t>(count + 1);
+    CursorRow = static_cast<int32_t>(count + 1);
   }
 }
 
 }  // namespace
 
 void DrawFileList() {
+  // The browser's search text was emptied for the listing: nothing of it
+  // stays in the field.
+  if (!PatchEditMode && SearchLength == 0) PutText(27, 22, 0, 7, "           ");
   PutText(27, 22, 0, 15, SearchString);
   // Hide the "Size" heading of the directory screen.
   PutText(18, 1, 1, 1, "     ");
@@ -110,7 +114,7 @@ int RunFileSelection() {
         return current;
       }
       case kPageUp:
-        ListTop = static_cast<int16_t>(ListTop - 21);
+        ListTop = static_cast<int32_t>(ListTop - 21);
         if (ListTop < 0) {
           ListTop = 0;
           CursorRow = kFirstRow;
@@ -120,7 +124,7 @@ int RunFileSelection() {
         if (ListTop + 21 > count - kListRows)
           GoToEnd();
         else
-          ListTop = static_cast<int16_t>(ListTop + 21);
+          ListTop = static_cast<int32_t>(ListTop + 21);
         break;
       case kUp:
         if (CursorRow != kFirstRow)

@@ -15,8 +15,8 @@ void PlaceInList(int index, int count) {
     top = count - kRows;
     row = 24 - (count - index);
   }
-  ListTop = static_cast<int16_t>(top);
-  CursorRow = static_cast<int16_t>(row);
+  ListTop = static_cast<int32_t>(top);
+  CursorRow = static_cast<int32_t>(row);
 }
 
 }  // namespace zeb

@@ -76,7 +76,7 @@ void PutNumber3(int column, int row, int background, int foreground, int16_t val
   PutText(start, row, background, foreground, std::to_string(value).c_str());
 }
 
-void PutNumber(int column, int row, int background, int foreground, int16_t value) {
+void PutNumber(int column, int row, int background, int foreground, int32_t value) {
   PutText(column, row, background, foreground, std::to_string(value).c_str());
 }
 

@@ -16,7 +16,7 @@ void PutSize(int column, int row, int background, int foreground, int32_t value)
 void PutNumber5(int column, int row, int background, int foreground, int16_t value);
 // Below 1000, right-aligned in 3 cells without clearing the cells before it.
 void PutNumber3(int column, int row, int background, int foreground, int16_t value);
-void PutNumber(int column, int row, int background, int foreground, int16_t value);
+void PutNumber(int column, int row, int background, int foreground, int32_t value);
 // At least two upper-case hex digits.
 void PutHexByte(int column, int row, int background, int foreground, uint16_t value);
 // Hardware cursor to column 1, row 1, where the directory screen hides it.

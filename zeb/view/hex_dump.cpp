@@ -24,7 +24,9 @@ constexpr int kBlue = 1, kBlack = 0, kWhite = 15;
 
 const std::string kBlank76(76, ' ');
 
-int32_t CurrentSize() { return ResourceDirectory[CurrentEntry].size; }
+// Sizes and positions are worked out in 64 bits: a record may claim up to
+// 2^31 - 1 bytes, and a page past that must not wrap around.
+int64_t CurrentSize() { return ResourceDirectory[CurrentEntry].size; }
 
 void DrawFrame() {
   const WadDirEntry& entry = ResourceDirectory[CurrentEntry];
@@ -49,23 +51,24 @@ void DrawFrame() {
 
 void DrawHexPage() {
   const WadDirEntry& entry = ResourceDirectory[CurrentEntry];
-  const int32_t size = entry.size;
+  const int64_t size = entry.size;
+  const int64_t offset = HexViewOffset;
   uint8_t local[kPageRead];
   uint8_t* page = CopyBuffer.size() >= kPageRead ? CopyBuffer.data() : local;
   std::memset(page, 0, kPageRead);
   // Only the resource's own bytes are read; the page never shows others.
-  int32_t left = size - HexViewOffset;
-  size_t want = left <= 0 ? 0 : (left < kPageRead ? left : kPageRead);
-  if (want > 0 && OpenWad->Seek(static_cast<int64_t>(entry.offset) + HexViewOffset)) OpenWad->Read(page, want);
+  int64_t left = size - offset;
+  size_t want = left <= 0 ? 0 : static_cast<size_t>(left < kPageRead ? left : kPageRead);
+  if (want > 0 && OpenWad->Seek(static_cast<int64_t>(entry.offset) + offset)) OpenWad->Read(page, want);
 
   platform::Machine& pc = platform::Pc();
   for (int p = 0; p < kPageBytes; ++p) {
-    if (HexViewOffset + p >= size) break;
+    if (offset + p >= size) break;
     const int row = p / 16 + kFirstRow;
     const int k = p % 16;
     if (k == 0) {
       PutText(2, row, kBlack, kWhite, kBlank76.c_str());
-      PutSize(3, row, kBlack, kWhite, HexViewOffset + p);
+      PutSize(3, row, kBlack, kWhite, static_cast<int32_t>(offset + p));
     }
     if (page[p] == 0)
       PutText(11 + 3 * k, row, kBlack, kWhite, "00");
@@ -79,10 +82,11 @@ void HexDump() {
   HexViewOffset = 0;
   CurrentEntry = ListTop + CursorRow - 2;
   if (CurrentEntry < 0 || CurrentEntry >= static_cast<int>(ResourceDirectory.size()) || !OpenWad) return;
-  const int32_t size = CurrentSize();
+  const int64_t size = CurrentSize();
   DrawFrame();
   DrawHexPage();
-  const int32_t end = (size + 15) / 16 * 16;
+  const int64_t end = (size + 15) / 16 * 16;
+  int64_t offset = 0;
 
   for (;;) {
     ParkCursor();
@@ -91,50 +95,53 @@ void HexDump() {
     bool moved = false;
     switch (key) {
       case 'H':  // Up
-        if (HexViewOffset > 0) {
-          HexViewOffset -= 16;
+        if (offset > 0) {
+          offset -= 16;
           moved = true;
         }
         break;
       case 'P':  // Down
-        if (HexViewOffset + kPageRead <= end) {
-          HexViewOffset += 16;
-          if (HexViewOffset + kPageBytes > end) HexViewOffset = end - kPageBytes;
+        if (offset + kPageRead <= end) {
+          offset += 16;
+          if (offset + kPageBytes > end) offset = end - kPageBytes;
           moved = true;
         }
         break;
       case 'G':  // Home
-        if (HexViewOffset > 0) {
-          HexViewOffset = 0;
+        if (offset > 0) {
+          offset = 0;
           moved = true;
         }
         break;
       case 'O':  // End
-        if (HexViewOffset + kPageRead < end) {
-          HexViewOffset = end - kPageBytes;
-          if (HexViewOffset < 0) HexViewOffset = 0;
+        if (offset + kPageRead < end) {
+          offset = end - kPageBytes;
+          if (offset < 0) offset = 0;
           moved = true;
         }
         break;
       case 'Q':  // PgDn
-        if (HexViewOffset + kPageRead < end) {
-          HexViewOffset += kPageStep;
-          if (HexViewOffset + kPageBytes > end) HexViewOffset = end - kPageBytes;
-          if (HexViewOffset < 0) HexViewOffset = 0;
+        if (offset + kPageRead < end) {
+          offset += kPageStep;
+          if (offset + kPageBytes > end) offset = end - kPageBytes;
+          if (offset < 0) offset = 0;
           moved = true;
         }
         break;
       case 'I':  // PgUp
-        if (HexViewOffset > 0) {
-          HexViewOffset -= kPageStep;
-          if (HexViewOffset < 0) HexViewOffset = 0;
+        if (offset > 0) {
+          offset -= kPageStep;
+          if (offset < 0) offset = 0;
           moved = true;
         }
         break;
       default:
         break;
     }
-    if (moved) DrawHexPage();
+    if (moved) {
+      HexViewOffset = static_cast<int32_t>(offset);
+      DrawHexPage();
+    }
   }
   DrawDirectoryScreen();
   DrawDirectoryList();
