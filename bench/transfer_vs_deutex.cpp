@@ -4,9 +4,11 @@
 //   against deutex extracting the sprites as GIF into an empty folder;
 // - the same sprites put into one PWAD with one F4, against cp of a file of
 //   that PWAD's size.
-// "ratio" is the program's wall time over the other's (below 1: faster).
+// "ratio" is the program's wall time over the other's (below 1: faster),
+// "cpu_ratio" the same for the processes' user + system time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,8 +88,18 @@ Setup& Work() {
   return setup;
 }
 
-// Wall time of a program run in folder with standard input from a file.
-double Run(const std::vector<std::string>& command, const fs::path& folder, const fs::path& input = "/dev/null") {
+struct Times {
+  double wall = 0, cpu = 0;
+  Times& operator+=(const Times& other) {
+    wall += other.wall;
+    cpu += other.cpu;
+    return *this;
+  }
+};
+
+// Wall and processor time of a program run in folder with standard input
+// from a file.
+Times Run(const std::vector<std::string>& command, const fs::path& folder, const fs::path& input = "/dev/null") {
   auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
@@ -104,48 +116,59 @@ double Run(const std::vector<std::string>& command, const fs::path& folder, cons
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  Times times;
+  times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  times.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return times;
 }
 
 void BM_SpritesToGifVsDeutex(benchmark::State& state) {
   Setup& work = Work();
-  double zebTotal = 0, deutexTotal = 0;
+  Times zebTotal, deutexTotal;
   for (auto _ : state) {
-    const double zeb = Run({ZEB_BINARY}, work.dir / "zeb", work.dir / "export.keys");
+    // Both write into a folder without the files they are about to write.
+    for (const auto& entry : fs::directory_iterator(work.dir / "zeb"))
+      if (entry.path().extension() == ".GIF") fs::remove(entry.path());
+    const Times zeb = Run({ZEB_BINARY}, work.dir / "zeb", work.dir / "export.keys");
     fs::remove_all(work.dir / "deutex" / "out");
     fs::create_directory(work.dir / "deutex" / "out");
-    const double deutex = Run({kDeutex, "-doom2", ".", "-dir", "out", "-sprites", "-gif", "-extract", "doom2.wad"},
+    const Times deutex = Run({kDeutex, "-doom2", ".", "-dir", "out", "-sprites", "-gif", "-extract", "doom2.wad"},
                               work.dir / "deutex");
     zebTotal += zeb;
     deutexTotal += deutex;
-    state.SetIterationTime(zeb);
+    state.SetIterationTime(zeb.wall);
   }
   size_t gifs = 0;
   for (const auto& entry : fs::directory_iterator(work.dir / "zeb"))
     gifs += entry.path().extension() == ".GIF";
   state.counters["sprites"] = work.sprites;
   state.counters["gif_files"] = static_cast<double>(gifs);
-  state.counters["deutex_ms"] = deutexTotal * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = zebTotal / deutexTotal;
+  state.counters["deutex_ms"] = deutexTotal.wall * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = zebTotal.wall / deutexTotal.wall;
+  state.counters["cpu_ratio"] = zebTotal.cpu / deutexTotal.cpu;
 }
 
 void BM_SpritesToOnePwadVsCp(benchmark::State& state) {
   Setup& work = Work();
   const fs::path pwad = work.dir / "zeb" / "ALL.WAD";
-  double zebTotal = 0, cpTotal = 0;
+  Times zebTotal, cpTotal;
   for (auto _ : state) {
     fs::remove(pwad);
-    const double zeb = Run({ZEB_BINARY}, work.dir / "zeb", work.dir / "pwad.keys");
+    const Times zeb = Run({ZEB_BINARY}, work.dir / "zeb", work.dir / "pwad.keys");
     fs::copy_file(pwad, work.dir / "same-size", fs::copy_options::overwrite_existing);
-    const double cp = Run({"cp", (work.dir / "same-size").string(), (work.dir / "copy").string()}, work.dir);
+    fs::remove(work.dir / "copy");
+    const Times cp = Run({"cp", (work.dir / "same-size").string(), (work.dir / "copy").string()}, work.dir);
     zebTotal += zeb;
     cpTotal += cp;
-    state.SetIterationTime(zeb);
+    state.SetIterationTime(zeb.wall);
   }
   state.counters["pwad_bytes"] = static_cast<double>(fs::file_size(pwad));
-  state.counters["cp_ms"] = cpTotal * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = zebTotal / cpTotal;
+  state.counters["cp_ms"] = cpTotal.wall * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = zebTotal.wall / cpTotal.wall;
+  state.counters["cpu_ratio"] = zebTotal.cpu / cpTotal.cpu;
 }
 
 BENCHMARK(BM_SpritesToGifVsDeutex)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

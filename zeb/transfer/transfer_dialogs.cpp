@@ -106,7 +106,10 @@ bool AskNumber(int column, int row, int16_t& value) {
   return true;
 }
 
+bool BatchRunning = false;
+
 void RedrawDirectory() {
+  if (BatchRunning) return;
   DrawDirectoryScreen();
   DrawDirectoryList();
 }

@@ -47,6 +47,9 @@ bool AskNumber(int column, int row, int16_t& value);
 // digits (0 without any), the low 16 bits.
 int16_t ParseNumber(const char* text);
 
+// The directory screen and list, as every command leaves them. While a batch
+// over the marked resources runs, the batch redraws once at its end instead.
 void RedrawDirectory();
+extern bool BatchRunning;
 
 }  // namespace zeb
