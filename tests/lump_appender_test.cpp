@@ -2,6 +2,7 @@
 // end, and into a PWAD that is created, extended or has a record replaced.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <cstring>
@@ -184,6 +185,19 @@ TEST_F(LumpAppenderTest, FailedWriteLeavesThePwadAsItWas) {
   }
   EXPECT_EQ(dir_.Read("OUT.WAD"), before);
   EXPECT_FALSE(fs::exists(dir_ / "NEW.WAD"));
+}
+
+TEST_F(LumpAppenderTest, PwadThatCannotBeCreatedIsReported) {
+  // A folder that does not take the file (root writes into read-only
+  // folders, so a missing one stands for them).
+  EXPECT_EQ(Put("NODIR/NEW.WAD", "A", Filled(5, 3)), StoreResult::kWriteError);
+  EXPECT_FALSE(fs::exists(dir_ / "NODIR"));
+  if (geteuid() != 0) {
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(Put("NEW.WAD", "A", Filled(5, 3)), StoreResult::kWriteError);
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(dir_ / "NEW.WAD"));
+  }
 }
 
 TEST_F(LumpAppenderTest, IwadTakesSmallerDataInPlaceAndLargerDataBehindItsEnd) {
