@@ -119,11 +119,13 @@ void RunImport(Content content, Target target) {
   const char* extension = content == Content::kPicture ? GraphicExtension()
                           : content == Content::kSound ? SoundExtension()
                                                        : ".RAW";
+  // Sounds keep their names as they are, only made plain file names.
+  const bool vileRule = content != Content::kSound;
   std::string outfile;
-  if (target == Target::kPwad) outfile = ProposedPwadName(CurrentEntry);
-  if (target == Target::kRaw) outfile = ProposedFileName(CurrentEntry, ".RAW");
+  if (target == Target::kPwad) outfile = ProposedPwadName(CurrentEntry, vileRule);
+  if (target == Target::kRaw) outfile = ProposedFileName(CurrentEntry, ".RAW", vileRule);
   SetField(SecondFieldText, outfile);
-  SetField(FirstFieldText, ProposedFileName(CurrentEntry, extension));
+  SetField(FirstFieldText, ProposedFileName(CurrentEntry, extension, vileRule));
   if (target != Target::kIwad) PutText(61, 11, kMagenta, kBlack, SecondFieldText);
   PutText(39, 11, kMagenta, kBlack, FirstFieldText);
   if (picture) {

@@ -31,7 +31,7 @@ void SetField(char* field, const std::string& text);
 std::string ProposedFileName(int entry, const char* extension, bool vileRule = true);
 // The PWAD proposed for entry i: its name with ".WAD", LastOutfileName once
 // one was used, OnePwadName in a batch that goes into one PWAD.
-std::string ProposedPwadName(int entry);
+std::string ProposedPwadName(int entry, bool vileRule = true);
 
 // A dialog box at column 27 from row top: the title line, the given lines
 // between the frame lines, the closing line.
