@@ -178,7 +178,8 @@ bool DecodeVoc(const uint8_t* file, size_t size, Sound& sound) {
   if (sound.samples.empty()) return false;
   const uint32_t divisor = 256u - timeConstant;
   sound.rate = (1000000u + divisor / 2) / divisor;
-  return true;
+  // Time constants above 240 give rates the lump's 16 bits cannot hold.
+  return sound.rate <= 65535;
 }
 
 }  // namespace zeb::sound

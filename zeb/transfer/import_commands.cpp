@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kMagenta = 5, kBlack = 0;
 constexpr int16_t kErrorReading = 2, kErrorWriting = 3, kCannotImport = 7;
-constexpr int kF7 = 65, kF8 = 66, kF9 = 67;
+constexpr int kF7 = 65, kF8 = 66;
 constexpr uint8_t kTransparent = 247;
 const char kTempName[] = "ZEB.TMP";
 
