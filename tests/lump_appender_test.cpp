@@ -200,6 +200,28 @@ TEST_F(LumpAppenderTest, PwadThatCannotBeCreatedIsReported) {
   }
 }
 
+TEST_F(LumpAppenderTest, IwadRecordPointingAtTheHeaderOrDirectoryGetsItsDataBehindTheEnd) {
+  for (bool intoDirectory : {false, true}) {
+    SCOPED_TRACE(intoDirectory);
+    Bytes wad = BuildWad("IWAD", {{"A", Filled(100, 1)}, {"B", Filled(100, 2)}});
+    const uint32_t directory = GetU32(wad, 8);
+    PutU32(wad, directory + 16, intoDirectory ? directory : 0);  // B's offset
+    dir_.Write("DOOM2.WAD", wad);
+    dir_.Write("IN.RAW", Filled(20, 8));
+    OpenAsWad("DOOM2.WAD", 1);
+    std::strcpy(FirstFieldText, "IN.RAW");
+    WriteResourceToIwad();
+    OpenWad->Flush();
+    const Bytes after = dir_.Read("DOOM2.WAD");
+    EXPECT_EQ(ParseWad(after).kind, "IWAD");
+    EXPECT_EQ(ParseWad(after).count, 2);
+    EXPECT_EQ(LumpNamed(after, "A"), Filled(100, 1));
+    EXPECT_EQ(LumpNamed(after, "B"), Filled(20, 8));
+    EXPECT_EQ(ParseWad(after).records[1].offset, static_cast<int32_t>(wad.size()));
+    OpenWad.reset();
+  }
+}
+
 TEST_F(LumpAppenderTest, IwadTakesSmallerDataInPlaceAndLargerDataBehindItsEnd) {
   const std::vector<TestLump> lumps = {{"A", Filled(100, 1)}, {"B", Filled(100, 2)}, {"C", Filled(100, 3)}};
   for (size_t size : {size_t{0}, size_t{60}, size_t{100}, size_t{101}, size_t{40000}}) {

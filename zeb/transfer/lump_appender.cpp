@@ -212,7 +212,12 @@ void WriteResourceToIwad() {
   FileRestore restore(*OpenWad);
   StoreResult result = StoreResult::kDone;
   int64_t newDirectory = DirectoryOffset;
-  if (newSize > entry.size) {
+  // Data written in place must not land on the header or the directory, as
+  // it would for a record that points there.
+  const int64_t directoryEnd = DirectoryOffset + static_cast<int64_t>(EntryCount) * kRecordSize;
+  const bool overlaps = entry.offset < kHeaderSize ||
+                        (entry.offset < directoryEnd && entry.offset + newSize > DirectoryOffset);
+  if (newSize > entry.size || overlaps) {
     // Data and directory go behind everything the file holds and the header
     // is switched last: until then the old directory stays in force.
     const int64_t at = restore.length();
