@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "zeb/platform/pc_hardware.h"
+#include "zeb/platform/stderr_capture.h"
 
 namespace zeb::platform {
 
@@ -24,7 +25,7 @@ void DeviceCallback(void*, Uint8* stream, int bytes) {
   Hardware().RenderBlock(reinterpret_cast<int16_t*>(stream), bytes / 4);
 }
 
-bool OpenDevice() {
+bool TryOpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = kDefaultOutputRate;
@@ -46,6 +47,20 @@ bool OpenDevice() {
   Hardware().SetTimeSource(TimeSource::kAudioThread, have.freq);
   SDL_PauseAudioDevice(device, 0);
   return true;
+}
+
+bool OpenDevice() {
+  // The audio libraries explain at length on stderr that a machine has no
+  // sound card; without a device that is no news, so it is dropped. With
+  // one, whatever they said is passed on.
+  StderrCapture capture;
+  capture.Begin();
+  const bool opened = TryOpenDevice();
+  if (opened)
+    capture.End();
+  else
+    capture.Discard();
+  return opened;
 }
 
 void RunPacer(double speed) {

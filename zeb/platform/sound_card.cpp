@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "zeb/platform/sound_blaster.h"
+
 namespace zeb::platform {
 
 SoundCardChoice ChooseSoundCard(const char* card, const char* blaster) {
@@ -33,11 +35,13 @@ SoundCardChoice ChooseSoundCard(const char* card, const char* blaster) {
 }
 
 SoundCard::SoundCard(const Board& board, SoundCardChoice choice) : choice_(choice) {
-  (void)board;
+  const uint16_t base = choice.basePort;
   switch (choice.kind) {
     case SoundCardKind::kSb16:
+      Add<SoundBlasterDsp>(board, base, 0x0405);
       break;
     case SoundCardKind::kSbPro:
+      Add<SoundBlasterDsp>(board, base, 0x0302);
       break;
     case SoundCardKind::kAdlib:
       break;
