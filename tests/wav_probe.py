@@ -10,9 +10,11 @@
       SAMPLES holds unsigned 8-bit samples that should have played at RATE.
       Finds where the sound starts and ends in the recording (its first and
       last sample off the zero line), measures the rate it played at, reads
-      the recording back at that rate and counts the samples that match.
+      the recording back at that rate (at the best of a few sub-frame
+      alignments) and counts the samples that match.
       prints: measured-rate matched compared first-frame last-frame
 """
+import math
 import sys
 import wave
 
@@ -47,23 +49,35 @@ def main():
         if left != right:
             print("channels differ")
             return
-        loud = [i for i, s in enumerate(samples) if s != 128]
-        heard = [i for i, v in enumerate(left) if v != 0]
+        # 127 and 128 are the zero line (the player's tail is 127s).
+        loud = [i for i, s in enumerate(samples) if s not in (127, 128)]
+        heard = [i for i, v in enumerate(left) if v not in (0, -256)]
         if not loud or not heard:
-            print("silent", len(loud), len(heard))
+            print(0, 0, 0, 0, 0)
             return
         first, last = loud[0], loud[-1]
         start, end = heard[0], heard[-1]
-        # The sound holds each sample until the next one: sample "first"
-        # begins just before output frame "start", sample "last" ends just
-        # after frame "end".
-        measured = (last + 1 - first) * out_rate / (end + 1 - start) if end > start else 0
-        matched = 0
-        for i in range(first, last + 1):
-            frame = start + int((i - first + 0.5) * out_rate / measured)
-            if frame < len(left) and (left[frame] >> 8) + 128 == samples[i]:
-                matched += 1
-        print("%.3f" % measured, matched, last + 1 - first, start, end)
+        # Each sample is held until the next: sample "first" begins within
+        # the frame before "start", sample "last" ends within the frame after
+        # "end". Both ends are known to a frame, so the alignment (where the
+        # first sample begins, how many frames a sample lasts) is searched in
+        # fractions of a frame around them, on every 50th sample, and the
+        # best is then counted on all of them.
+        count = last + 1 - first
+
+        def matches(origin, length, step):
+            hits = 0
+            for i in range(first, last + 1, step):
+                # The first frame at or after the sample's start holds it.
+                frame = math.ceil(origin + (i - first) * length - 1e-9)
+                if 0 <= frame < len(left) and (left[frame] >> 8) + 128 == samples[i]:
+                    hits += 1
+            return hits
+
+        candidates = [(start - o / 16, (end + 1 - start + d / 8) / count)
+                      for o in range(0, 16) for d in range(-8, 9)]
+        origin, length = max(candidates, key=lambda c: matches(c[0], c[1], 50))
+        print("%.3f" % (out_rate / length), matches(origin, length, 1), count, start, end)
     else:
         sys.exit("unknown mode")
 
