@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,7 +28,8 @@ std::vector<uint8_t> FreedoomSound(const char* name, uint16_t& rate) {
   const uint32_t count = LoadLe32(wad.data() + 4), directory = LoadLe32(wad.data() + 8);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* record = wad.data() + directory + 16 * i;
-    if (std::string(reinterpret_cast<const char*>(record + 8), strnlen(reinterpret_cast<const char*>(record + 8), 8)) != name) continue;
+    const char* lumpName = reinterpret_cast<const char*>(record + 8);
+    if (std::string(lumpName, strnlen(lumpName, 8)) != name) continue;
     const uint8_t* lump = wad.data() + LoadLe32(record);
     rate = zeb::platform::LoadLe16(lump + 2);
     return std::vector<uint8_t>(lump + 8, lump + 8 + LoadLe32(lump + 4));
