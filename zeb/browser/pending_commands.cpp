@@ -6,7 +6,6 @@ namespace zeb {
 
 char TextureLumpName[9] = {};
 
-void PlaySound() {}
 void PlayMusic() {}
 void OpenTextureDirectory() {}
 void EditPNames() {}
