@@ -18,7 +18,5 @@ int16_t AskOnePwadName() { return -1; }
 
 void PlaySound() {}
 void PlayMusic() {}
-void OpenTextureDirectory() {}
-void EditPNames() {}
 
 }  // namespace zeb

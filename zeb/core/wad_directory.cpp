@@ -49,6 +49,8 @@ void ReadDirectoryRecords() {
   }
 }
 
+}  // namespace
+
 void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
   OpenWad->Seek(pnames.offset);
   int32_t count = 0;
@@ -76,8 +78,6 @@ void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
     entry.resource = hit == lastIndex.end() ? kNoResource : hit->second;
   }
 }
-
-}  // namespace
 
 void DecodeDirectoryRecord(const uint8_t* record, WadDirEntry& entry) {
   entry.offset = LittleEndian32(record);
