@@ -10,7 +10,7 @@ from PIL import Image
 
 out = sys.argv[1]
 wad_path = sys.argv[2]
-for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer"):
+for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "sound_reader_fuzzer"):
     os.makedirs(os.path.join(out, name), exist_ok=True)
 
 
@@ -48,3 +48,32 @@ for i, (w, h) in enumerate(((1, 1), (16, 8), (37, 21))):
     buf = io.BytesIO()
     im.save(buf, "GIF", optimize=False, interlace=False, transparency=3)
     put("gif_reader_fuzzer", "seed%d-89a.gif" % i, buf.getvalue())
+
+
+# Sounds: WAV files as Python's wave module writes them (8-bit mono, 16-bit
+# stereo, one with a LIST chunk before the data) and a small VOC file.
+import wave
+
+
+def wav_bytes(channels, width, rate, frames, extra_chunk=b""):
+    buffer = io.BytesIO()
+    with wave.open(buffer, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(width)
+        w.setframerate(rate)
+        w.writeframes(bytes((i * 7) & 255 for i in range(frames * channels * width)))
+    data = buffer.getvalue()
+    if extra_chunk:
+        at = data.index(b"data")
+        data = data[:at] + extra_chunk + data[at:]
+        data = data[:4] + struct.pack("<I", len(data) - 8) + data[8:]
+    return data
+
+
+put("sound_reader_fuzzer", "mono8.wav", wav_bytes(1, 1, 11025, 50))
+put("sound_reader_fuzzer", "stereo16.wav", wav_bytes(2, 2, 22050, 40))
+put("sound_reader_fuzzer", "list.wav", wav_bytes(1, 1, 11025, 30, b"LIST\x05\0\0\0INFOx\0"))
+voc = b"Creative Voice File\x1a" + struct.pack("<HHH", 26, 0x010A, 0x1129)
+samples = bytes(range(0, 250, 5))
+voc += bytes([1]) + struct.pack("<I", len(samples) + 2)[:3] + bytes([166, 0]) + samples + b"\0"
+put("sound_reader_fuzzer", "sound.voc", voc)

@@ -19,6 +19,8 @@ void ImportRawToIwad();
 void ImportRawToPwad();
 // F7, F8, F9 (key codes 65 to 67).
 void RunImportKey(int key);
+// The import of that key which fits the current resource's kind.
+void ImportByKind(int key);
 // Runs command once for every marked entry with that entry under the cursor.
 void RunForMarked(void (*command)());
 // 1 when a PWAD name was accepted, -1 when cancelled.

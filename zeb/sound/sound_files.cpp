@@ -1,0 +1,85 @@
+#include "zeb/sound/sound_files.h"
+
+#include <climits>
+#include <vector>
+
+#include "zeb/core/globals.h"
+#include "zeb/core/settings.h"
+#include "zeb/ui/line_editor.h"
+#include "zeb/ui/screen.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int16_t kErrorWriting = 3;
+
+bool ReadWholeFile(const char* name, std::vector<uint8_t>& bytes) {
+  auto file = DosFile::Open(name, "rb");
+  if (!file) return false;
+  const int64_t length = file->Length();
+  // A lump's size is a signed 32-bit number.
+  if (length <= 0 || length > INT32_MAX) return false;
+  bytes.resize(static_cast<size_t>(length));
+  bytes.resize(file->Read(bytes.data(), bytes.size()));
+  return true;
+}
+
+// 'V' or 'W' from the first "." followed by one of them, else 0.
+char SoundFormatOfName(const char* name) {
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c != '.') continue;
+    if (c[1] == 'v' || c[1] == 'V') return 'V';
+    if (c[1] == 'w' || c[1] == 'W') return 'W';
+  }
+  return 0;
+}
+
+bool WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
+  auto file = DosFile::Open(name, "wb+");
+  if (!file) return false;
+  bool written = file->Write(bytes.data(), bytes.size()) == bytes.size();
+  return file->Close() && written;
+}
+
+}  // namespace
+
+void WriteSoundFile() {
+  auto file = DosFile::Open(FirstFieldText, "wb+");
+  if (!file) {
+    ShowMessage(kErrorWriting);
+    return;
+  }
+  const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
+  std::vector<uint8_t> lump(static_cast<size_t>(std::max<int32_t>(entry.size, 0)));
+  OpenWad->Seek(entry.offset);
+  lump.resize(OpenWad->Read(lump.data(), lump.size()));
+  sound::Sound sound;
+  sound::DecodeSoundLump(lump.data(), lump.size(), sound);
+  char format = SoundFormatOfName(FirstFieldText);
+  if (format == 0) format = Settings[kPrimarySoundFormat] == 2 ? 'V' : 'W';
+  const std::vector<uint8_t> bytes = format == 'V'
+                                         ? sound::EncodeVoc(sound.rate, sound.samples.data(), sound.samples.size())
+                                         : sound::EncodeWav(sound.rate, sound.samples.data(), sound.samples.size());
+  bool written = file->Write(bytes.data(), bytes.size()) == bytes.size();
+  if (!file->Close() || !written) ShowMessage(kErrorWriting);
+}
+
+size_t ReadWavFile(sound::Sound& sound) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(FirstFieldText, bytes) || !sound::DecodeWav(bytes.data(), bytes.size(), sound)) return 0;
+  return sound.samples.size();
+}
+
+size_t ReadVocFile(sound::Sound& sound) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(FirstFieldText, bytes) || !sound::DecodeVoc(bytes.data(), bytes.size(), sound)) return 0;
+  return sound.samples.size();
+}
+
+bool WriteSoundLump(const sound::Sound& sound) {
+  return WriteFile("ZEB.TMP", sound::EncodeSoundLump(static_cast<uint16_t>(sound.rate), sound.samples.data(),
+                                                     sound.samples.size()));
+}
+
+}  // namespace zeb

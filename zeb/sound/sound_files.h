@@ -1,0 +1,25 @@
+// The sound conversions as the export and import commands use them: files
+// named by FirstFieldText, the current entry of the open WAD, "ZEB.TMP".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zeb/sound/sound_codecs.h"
+
+namespace zeb {
+
+// Writes the sound lump of CurrentEntry as the file named by FirstFieldText:
+// a VOC when the first "." of the name is followed by v/V, a WAV when by
+// w/W, else the "Primary sound format". Every sample the lump holds is
+// written, with its own rate. Failures are shown ("Error writing file!").
+void WriteSoundFile();
+// The file named by FirstFieldText as a sound; the sample count, 0 when the
+// file cannot be read or is refused.
+size_t ReadWavFile(sound::Sound& sound);
+size_t ReadVocFile(sound::Sound& sound);
+// Writes the sound as a game sound lump to "ZEB.TMP"; false when that file
+// cannot be written.
+bool WriteSoundLump(const sound::Sound& sound);
+
+}  // namespace zeb

@@ -1,0 +1,129 @@
+// F2, F3 and F4: a resource as a RAW file, as a GIF/PCX picture or WAV/VOC
+// sound, or into a PWAD; and the batch rule over the marked resources.
+#include <algorithm>
+#include <cstring>
+
+#include "zeb/browser/browser.h"
+#include "zeb/browser/classify.h"
+#include "zeb/browser/list_movement.h"
+#include "zeb/browser/pending_commands.h"
+#include "zeb/core/globals.h"
+#include "zeb/image/image_export.h"
+#include "zeb/sound/sound_files.h"
+#include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/transfer_dialogs.h"
+#include "zeb/ui/directory_screen.h"
+#include "zeb/ui/line_editor.h"
+#include "zeb/ui/screen.h"
+#include "zeb/view/graphics.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int kMagenta = 5, kBlack = 0;
+constexpr int16_t kErrorReading = 2, kErrorWriting = 3;
+constexpr uint8_t kBackground = 247;
+
+const WadDirEntry& Current() { return ResourceDirectory[static_cast<size_t>(CurrentEntry)]; }
+
+LumpSource CurrentLump() {
+  return LumpSource::FromFile(*OpenWad, Current().offset, std::max<int32_t>(Current().size, 0));
+}
+
+}  // namespace
+
+void RunForMarked(void (*command)()) {
+  const SavedPosition saved = SavedPosition::Take();
+  for (int i = 0; i < EntryCount; ++i) {
+    if (ResourceDirectory[static_cast<size_t>(i)].mark != 1) continue;
+    PositionOnEntry(i);
+    DrawDirectoryList();
+    command();
+  }
+  saved.Restore();
+  CurrentEntry = CurrentIndex();
+  DrawDirectoryList();
+}
+
+void ExportRaw() {
+  DrawTransferBox(11, "Export RAW", {LabelLine("Outfile:", "").c_str()});
+  SetField(FirstFieldText, ProposedFileName(CurrentEntry, ".RAW"));
+  PutText(39, 12, kMagenta, kBlack, FirstFieldText);
+  if (MarkedCount == 0 && EditFirstField(39, 12, kMagenta, kBlack) < 0) {
+    RedrawDirectory();
+    return;
+  }
+  auto file = DosFile::Open(FirstFieldText, "wb+");
+  if (!file) {
+    ShowMessage(kErrorWriting);
+    return;
+  }
+  StoreResult result = CopyLump(CurrentLump(), *file, 0);
+  if (!file->Close() && result == StoreResult::kDone) result = StoreResult::kWriteError;
+  RedrawDirectory();
+  if (result != StoreResult::kDone) ShowMessage(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
+}
+
+void ExportImage() {
+  if (GraphicKind == 2) PictureXOffset = PictureYOffset = 0;
+  DrawTransferBox(10, "Export GIF/PCX",
+                  {LabelLine("Outfile:", "").c_str(), LabelLine("Size X:", "Size Y:").c_str(),
+                   LabelLine("X-Offset:", "Y-Offset:").c_str()});
+  SetField(FirstFieldText, ProposedFileName(CurrentEntry, GraphicExtension()));
+  ShowNumber(39, 12, PictureSizeX);
+  ShowNumber(39, 13, PictureXOffset);
+  PutText(39, 11, kMagenta, kBlack, FirstFieldText);
+  ShowNumber(61, 12, PictureSizeY);
+  ShowNumber(61, 13, PictureYOffset);
+  if (MarkedCount == 0 && EditFirstField(39, 11, kMagenta, kBlack) < 0) {
+    RedrawDirectory();
+    return;
+  }
+  std::fill(WorkBufferA.begin(), WorkBufferA.end(), kBackground);
+  DrawPicture(Current().offset, 0, 0, 0, 0, 320, 200, WorkBufferA.data());
+  WriteImageFile(PictureSizeX, PictureSizeY);
+  RedrawDirectory();
+}
+
+void ExportSound() {
+  DrawTransferBox(11, "Export WAV/VOC", {LabelLine("Outfile:", "").c_str()});
+  // The sound keeps its name as it is, only made a plain file name.
+  SetField(FirstFieldText, ProposedFileName(CurrentEntry, SoundExtension(), false));
+  PutText(39, 12, kMagenta, kBlack, FirstFieldText);
+  if (MarkedCount == 0 && EditFirstField(39, 12, kMagenta, kBlack) < 0) {
+    RedrawDirectory();
+    return;
+  }
+  WriteSoundFile();
+  RedrawDirectory();
+}
+
+void ExportToPwad() {
+  DrawTransferBox(10, "Export >PWAD", {LabelLine("Outfile:", "").c_str()});
+  SetField(FirstFieldText, ProposedPwadName(CurrentEntry));
+  PutText(39, 11, kMagenta, kBlack, FirstFieldText);
+  if (MarkedCount == 0 && EditFirstField(39, 11, kMagenta, kBlack) < 0) return;
+  LastOutfileName = FirstFieldText;
+  const StoreResult result = PutLumpIntoPwad(FirstFieldText, Current().name, CurrentLump());
+  if (result != StoreResult::kDone) {
+    RedrawDirectory();
+    ShowMessage(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
+  }
+}
+
+int16_t AskOnePwadName() {
+  DrawTransferBox(10, "Saving into ONE PWad", {LabelLine("Outfile:", "").c_str()});
+  SetField(FirstFieldText, LastOutfileName);
+  // A name used before keeps its extension: only the prefix rule applies.
+  ApplyVileRule(FirstFieldText);
+  PutText(39, 11, kMagenta, kBlack, LastOutfileName.c_str());
+  if (EditFirstField(39, 11, kMagenta, kBlack) < 0) return -1;
+  std::string name = FirstFieldText;
+  if (name.find('.') == std::string::npos) name += ".WAD";
+  SetField(OnePwadName, name);
+  LastOutfileName = OnePwadName;
+  return 1;
+}
+
+}  // namespace zeb

@@ -1,0 +1,197 @@
+// F5 to F9: a user's file as the resource under the cursor, into the open
+// WAD, into a PWAD or, converted to the game's format, into a RAW file.
+#include <algorithm>
+#include <string>
+
+#include "zeb/browser/classify.h"
+#include "zeb/browser/list_movement.h"
+#include "zeb/browser/pending_commands.h"
+#include "zeb/core/globals.h"
+#include "zeb/core/settings.h"
+#include "zeb/image/bitmap_to_picture.h"
+#include "zeb/image/image_readers.h"
+#include "zeb/sound/sound_files.h"
+#include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/transfer_dialogs.h"
+#include "zeb/ui/directory_screen.h"
+#include "zeb/ui/line_editor.h"
+#include "zeb/ui/screen.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int kMagenta = 5, kBlack = 0;
+constexpr int16_t kErrorReading = 2, kErrorWriting = 3, kCannotImport = 7;
+constexpr int kF7 = 65, kF8 = 66, kF9 = 67;
+constexpr uint8_t kTransparent = 247;
+const char kTempName[] = "ZEB.TMP";
+
+enum class Content { kPicture, kSound, kRaw };
+enum class Target { kIwad, kPwad, kRaw };
+
+// The letter after the first "." that is followed by one of the two given
+// letters (either case), or 0.
+char ReaderLetter(const char* name, char a, char b) {
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c != '.') continue;
+    const char next = static_cast<char>(c[1] | 0x20);
+    if (next == a || next == b) return next;
+  }
+  return 0;
+}
+
+void Fail(int16_t message) {
+  RedrawDirectory();
+  ShowMessage(message);
+}
+
+// The picture sizes and offsets the user confirms; false after ESC.
+bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& offsetX, int16_t& offsetY) {
+  const bool marked = MarkedCount > 0;
+  // Only the PWAD import asks for the sizes in a batch as well.
+  if (target == Target::kPwad || !marked) {
+    if (!AskNumber(39, 12, sizeX) || !AskNumber(61, 12, sizeY)) return false;
+  }
+  // The picture builder's bitmap is 320 x 200.
+  sizeX = std::clamp<int16_t>(sizeX, 1, 320);
+  sizeY = std::clamp<int16_t>(sizeY, 1, 200);
+  if (PictureXOffset > 0 && PictureYOffset > 0) {
+    offsetX = static_cast<int16_t>(sizeX / 2 - 1);
+    offsetY = static_cast<int16_t>(sizeY - 5);
+    ShowNumber(39, 13, offsetX);
+    ShowNumber(61, 13, offsetY);
+  }
+  if (!marked && (!AskNumber(39, 13, offsetX) || !AskNumber(61, 13, offsetY))) return false;
+  return true;
+}
+
+// Builds "ZEB.TMP" from the picture file named by FirstFieldText.
+bool BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY) {
+  SetField(SelectedFileName, FirstFieldText);
+  const char reader = ReaderLetter(SelectedFileName, 'g', 'p');
+  if (reader == 0) return false;
+  // What the file does not cover stays transparent.
+  std::fill(WorkBufferA.begin(), WorkBufferA.end(), kTransparent);
+  const int read = reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
+  if (read < 0) return false;
+  platform::DosDelete(kTempName);
+  BitmapToPicture(sizeX, sizeY, offsetX, offsetY);
+  return true;
+}
+
+// Builds "ZEB.TMP" from the sound file named by FirstFieldText; the message
+// to show when that fails, or 0.
+int16_t BuildSound() {
+  const char reader = ReaderLetter(FirstFieldText, 'w', 'v');
+  sound::Sound sound;
+  const size_t count = reader == 'w' ? ReadWavFile(sound) : reader == 'v' ? ReadVocFile(sound) : 0;
+  if (count == 0) return kErrorReading;
+  return WriteSoundLump(sound) ? 0 : kErrorWriting;
+}
+
+const char* Title(Content content, Target target) {
+  static const char* const kTitles[3][3] = {{"GIF/PCX > IWAD", "GIF/PCX > PWAD", "GIF/PCX > RAW"},
+                                            {"WAV/VOC > IWAD", "WAV/VOC > PWAD", "WAV/VOC > RAW"},
+                                            {"RAW > IWAD", "RAW > PWAD", "RAW > RAW"}};
+  return kTitles[static_cast<int>(content)][static_cast<int>(target)];
+}
+
+void RunImport(Content content, Target target) {
+  CurrentEntry = CurrentIndex();
+  const bool picture = content == Content::kPicture && GraphicKind == 1;
+  const std::string fields = LabelLine("Infile:", target == Target::kIwad ? "" : "Outfile:");
+  if (picture)
+    DrawTransferBox(10, Title(content, target),
+                    {fields.c_str(), LabelLine("Size X:", "Size Y:").c_str(), LabelLine("X-Offset:", "Y-Offset:").c_str()});
+  else
+    DrawTransferBox(10, Title(content, target), {fields.c_str()});
+  if (content == Content::kPicture && GraphicKind == 2) {
+    PictureXOffset = std::max<int16_t>(PictureXOffset, 0);
+    PictureYOffset = std::max<int16_t>(PictureYOffset, 0);
+  }
+  int16_t sizeX = PictureSizeX, sizeY = PictureSizeY, offsetX = PictureXOffset, offsetY = PictureYOffset;
+
+  const char* extension = content == Content::kPicture ? GraphicExtension()
+                          : content == Content::kSound ? SoundExtension()
+                                                       : ".RAW";
+  std::string outfile;
+  if (target == Target::kPwad) outfile = ProposedPwadName(CurrentEntry);
+  if (target == Target::kRaw) outfile = ProposedFileName(CurrentEntry, ".RAW");
+  SetField(SecondFieldText, outfile);
+  SetField(FirstFieldText, ProposedFileName(CurrentEntry, extension));
+  if (target != Target::kIwad) PutText(61, 11, kMagenta, kBlack, SecondFieldText);
+  PutText(39, 11, kMagenta, kBlack, FirstFieldText);
+  if (picture) {
+    ShowNumber(39, 12, sizeX);
+    ShowNumber(61, 12, sizeY);
+    ShowNumber(39, 13, offsetX);
+    ShowNumber(61, 13, offsetY);
+  }
+  if (MarkedCount == 0 && (EditFirstField(39, 11, kMagenta, kBlack) < 0 ||
+                           (target != Target::kIwad && EditSecondField(61, 11, kMagenta, kBlack) < 0))) {
+    RedrawDirectory();
+    return;
+  }
+  // The number prompts edit through the first field.
+  const std::string infile = FirstFieldText;
+  if (picture && !AskPictureNumbers(target, sizeX, sizeY, offsetX, offsetY)) {
+    RedrawDirectory();
+    return;
+  }
+  SetField(FirstFieldText, infile);
+  if (target == Target::kPwad) LastOutfileName = SecondFieldText;
+
+  if (content == Content::kPicture) {
+    if (!BuildPicture(sizeX, sizeY, offsetX, offsetY)) return Fail(kErrorReading);
+  } else if (content == Content::kSound) {
+    if (int16_t message = BuildSound()) return Fail(message);
+  }
+  if (content != Content::kRaw) SetField(FirstFieldText, kTempName);
+
+  if (target == Target::kIwad) {
+    WriteResourceToIwad();
+  } else if (target == Target::kPwad) {
+    WriteResourceToPwad();
+  } else if (!platform::DosReplace(kTempName, SecondFieldText)) {
+    return Fail(kErrorWriting);
+  }
+  RedrawDirectory();
+}
+
+int importKey = 0;
+
+void ImportByMarkedKey() { ImportByKind(importKey); }
+
+}  // namespace
+
+void ImportRawToIwad() { RunImport(Content::kRaw, Target::kIwad); }
+void ImportRawToPwad() { RunImport(Content::kRaw, Target::kPwad); }
+
+void ImportByKind(int key) {
+  const Target target = key == kF7 ? Target::kIwad : key == kF8 ? Target::kPwad : Target::kRaw;
+  if (GraphicKind != 0)
+    RunImport(Content::kPicture, target);
+  else if (SoundFlag != 0)
+    RunImport(Content::kSound, target);
+  else
+    ShowMessage(kCannotImport);
+}
+
+void RunImportKey(int key) {
+  if (MarkedCount == 0) {
+    ImportByKind(key);
+    return;
+  }
+  if (key == kF8 && Settings[kPutMarkedToOnePwad] == 2 && AskOnePwadName() < 0) {
+    RedrawDirectory();
+    return;
+  }
+  importKey = key;
+  const SavedPosition saved = SavedPosition::Take();
+  RunForMarked(ImportByMarkedKey);
+  saved.Restore();
+  DrawDirectoryList();
+}
+
+}  // namespace zeb
