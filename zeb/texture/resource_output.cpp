@@ -2,8 +2,12 @@
 
 #include <cctype>
 
+#include <cstring>
+
 #include "zeb/core/globals.h"
 #include "zeb/platform/dos_file.h"
+#include "zeb/platform/little_endian.h"
+#include "zeb/transfer/lump_appender.h"
 
 namespace zeb {
 
@@ -26,15 +30,36 @@ bool IsOpenWad(const std::string& name) {
   return file && file->SameFileAs(*OpenWad);
 }
 
+bool ReadWadRecords(platform::DosFile& file, std::vector<WadDirEntry>& records) {
+  uint8_t header[12];
+  const int64_t length = file.Length();
+  if (!file.Seek(0) || file.Read(header, sizeof header) != sizeof header) return false;
+  if (std::memcmp(header, "IWAD", 4) != 0 && std::memcmp(header, "PWAD", 4) != 0) return false;
+  const int32_t count = static_cast<int32_t>(platform::LoadLe32(header + 4));
+  const int32_t directory = static_cast<int32_t>(platform::LoadLe32(header + 8));
+  if (count < 0 || directory < 12 || directory + int64_t{count} * kDirectoryRecordSize > length) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * kDirectoryRecordSize);
+  if (!file.Seek(directory) || file.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
+  records.resize(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) DecodeDirectoryRecord(bytes.data() + i * kDirectoryRecordSize, records[static_cast<size_t>(i)]);
+  return true;
+}
+
 bool DeliverTempFile(const std::string& output, OutputKind kind, const char* lumpName) {
-  (void)lumpName;
+  bool done = false;
   if (kind == OutputKind::kWad) {
-    platform::DosDelete(kTempFileName);
-    return false;
+    auto temp = platform::DosFile::Open(kTempFileName, "rb");
+    if (temp) {
+      char name[8] = {};
+      std::memcpy(name, lumpName, strnlen(lumpName, 8));
+      done = PutLumpIntoPwad(output, name, LumpSource::FromFile(*temp, 0, temp->Length())) == StoreResult::kDone;
+      temp->Close();
+    }
+  } else {
+    done = platform::DosReplace(kTempFileName, output);
   }
-  if (platform::DosReplace(kTempFileName, output)) return true;
-  platform::DosDelete(kTempFileName);
-  return false;
+  if (!done || kind == OutputKind::kWad) platform::DosDelete(kTempFileName);
+  return done;
 }
 
 }  // namespace zeb

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "zeb/core/wad_directory.h"
+#include "zeb/platform/dos_file.h"
 
 namespace zeb {
 
@@ -17,6 +21,10 @@ OutputKind OutputKindOf(const std::string& name, bool textAllowed, bool firstDot
 
 // Whether name is the WAD open in the browser (under any spelling).
 bool IsOpenWad(const std::string& name);
+
+// The directory of a WAD file other than the open one; false when the file
+// is no WAD or its directory does not lie inside it.
+bool ReadWadRecords(platform::DosFile& file, std::vector<WadDirEntry>& records);
 
 // "ZEB.TMP" holds the finished file (RAW, TXT) or resource (WAD): the file
 // replaces output in one step, or the resource goes into the PWAD output
