@@ -11,6 +11,8 @@ the resource format and independent of ZEB's own code.
                            differ from it
   texture WAD LUMP NAME    the texture's record: name width height, then
                            one line per patch: patch-name x y
+  pnames WAD -             the patch names, one per line
+  lastuser WAD LUMP N      the last texture that uses patch number N
 """
 import struct
 import sys
@@ -78,6 +80,9 @@ def compose(data, texture, names):
 def main():
     command, wad, lump_name = sys.argv[1:4]
     data = open(wad, "rb").read()
+    if command == "pnames":
+        print("\n".join(patch_names(data)))
+        return
     resource = lump(data, lump_name)
     all_textures = textures(resource)
     if command == "list":
@@ -101,6 +106,9 @@ def main():
         assert image.mode == "P" and image.size == (320, 200)
         shown = image.tobytes()
         print(sum(1 for a, b in zip(screen, shown) if a != b))
+    elif command == "lastuser":
+        users = [t[0] for t in all_textures if any(p[2] == int(sys.argv[4]) for p in t[3])]
+        print(users[-1] if users else "")
     elif command == "texture":
         names = patch_names(data)
         texture = next(t for t in all_textures if t[0] == sys.argv[4])
