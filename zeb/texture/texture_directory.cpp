@@ -61,7 +61,9 @@ void RecordPatchUse() {
   }
 }
 
-void ReadTextureResource() {
+}  // namespace
+
+void LoadTextureResource() {
   TextureCount = 0;
   resourceEnd = 0;
   for (uint16_t p = 0; p < PNameCount; ++p) PNamesTable[p].texture = kNoTexture;
@@ -72,6 +74,8 @@ void ReadTextureResource() {
   TextureCount = ReadTextureNames(*OpenWad, span, TextureTable);
   RecordPatchUse();
 }
+
+namespace {
 
 void ShowNumber3OrMore(int column, int row, int16_t value) {
   if (value >= 1000)
@@ -265,7 +269,7 @@ void OpenTextureDirectory() {
   ShowNoticeBox("      Reading Texture Resources...      ");
   PutText(27, 22, kBlack, kWhite, Repeat(' ', 10).c_str());
   TextureResourceEntry = CurrentEntry;
-  ReadTextureResource();
+  LoadTextureResource();
   Position().KeepInside();
   DrawDirectoryScreen();
   DrawTexturePanel();

@@ -32,6 +32,9 @@ void ResetTextureState();
 // Reads the current entry's texture resource and runs the directory's keys
 // until ESC. (Declared for the browser in pending_commands.h.)
 void OpenTextureDirectory();
+// Reads the texture resource of entry TextureResourceEntry of OpenWad into
+// TextureTable and notes in PNamesTable which texture uses each patch.
+void LoadTextureResource();
 void DrawTexturePanel();
 // The highlighted texture composed into dest (320 x 200) at its centred
 // place, clipped to its rectangle; false when the list is empty.
