@@ -105,17 +105,18 @@ TEST(PatchEditorTest, TwoPatchTextureSavedToWadRawAndText) {
   if (b.index < a.index) std::swap(a, b);
   Driver driver(dir);
   driver.Alt('t').Key(13);
-  ComposeTwoPatchTexture(driver, "mywall", "new.wad", 3);
-  ComposeTwoPatchTexture(driver, "mywall", "new.raw", 3);
-  ComposeTwoPatchTexture(driver, "mywall", "new.txt", 3);
+  // A name of 11 characters: its first 8 in the resource, all in the text.
+  ComposeTwoPatchTexture(driver, "mywallpaper", "new.wad", 3);
+  ComposeTwoPatchTexture(driver, "mywallpaper", "new.raw", 3);
+  ComposeTwoPatchTexture(driver, "mywallpaper", "new.txt", 3);
   driver.Key(27).Key(27);
   driver.Run();
 
   const std::vector<std::string> expected = {
-      "MYWALL 128 64", "* " + a.name + " " + std::to_string(128 - a.width) + " " + std::to_string(64 - a.height),
+      "MYWALLPA 128 64", "* " + a.name + " " + std::to_string(128 - a.width) + " " + std::to_string(64 - a.height),
       "* " + b.name + " 3 2"};
   const auto listing = DeutexTextures(dir, "NEW.WAD", "texture1");
-  EXPECT_EQ(TextureLines(listing, "MYWALL"), expected);
+  EXPECT_EQ(TextureLines(listing, "MYWALLPA"), expected);
   EXPECT_EQ(CountTextures(listing), 904u);
 
   const std::vector<uint8_t> wad = dir.Read("NEW.WAD");
@@ -129,14 +130,14 @@ TEST(PatchEditorTest, TwoPatchTextureSavedToWadRawAndText) {
   ASSERT_EQ(Get32(resource, 0), 904u);
   for (uint32_t i = 0; i < 904; ++i) EXPECT_EQ(Get32(resource, Get32(resource, 4 + 4 * i) + 8), 0u) << i;
   const uint32_t mine = Get32(resource, 4 + 4 * 903);
-  EXPECT_EQ(std::string(resource.begin() + mine, resource.begin() + mine + 8), std::string("MYWALL\0\0", 8));
+  EXPECT_EQ(std::string(resource.begin() + mine, resource.begin() + mine + 8), std::string("MYWALLPA", 8));
   for (int k = 0; k < 2; ++k) {
     EXPECT_EQ(resource[mine + 22 + 10 * k + 6], 1);
     EXPECT_EQ(resource[mine + 22 + 10 * k + 8], 0);
   }
 
   char text[256];
-  std::snprintf(text, sizeof text, "%-24s%-8d%d\r\n*       %-16s%-8d%d\r\n*       %-16s%-8d%d\r\n", "MYWALL", 128, 64,
+  std::snprintf(text, sizeof text, "%-24s%-8d%d\r\n*       %-16s%-8d%d\r\n*       %-16s%-8d%d\r\n", "MYWALLPAPER", 128, 64,
                 a.name.c_str(), 128 - a.width, 64 - a.height, b.name.c_str(), 3, 2);
   const std::vector<uint8_t> txt = dir.Read("NEW.TXT");
   EXPECT_EQ(std::string(txt.begin(), txt.end()), text);
@@ -198,11 +199,17 @@ TEST(PatchEditorTest, LimitsAndTheirMessages) {
   WriteDefaultConfig(dir);
   Driver driver(dir);
   ScreenRecorder recorder(driver);
+  std::vector<std::vector<uint8_t>> frames;
+  driver.presenter().onKeyRead = [&, record = driver.presenter().onKeyRead](platform::Machine& m) {
+    record(m);
+    if (m.videoMode == 0x13) frames.emplace_back(m.vgaMemory, m.vgaMemory + 64000);
+  };
   driver.Alt('t').Key(13).Extended(kF2).Keys("\r\r300\r-5\r").Key(' ');
   driver.Extended(kF2).Key(' ');                             // message 9
   driver.Keys("  ").Extended(kF2);                           // both marked
   driver.Extended(kF10).Key(' ');                            // message 10
-  driver.Keys(" \r \r");                                     // 64,000 bytes: accepted
+  driver.Keys(" \r").Extended(kF2).Key(' ');                // placed at (0, 0), viewed
+  driver.Keys(" \r");                                       // 64,000 bytes: accepted
   driver.Keys(" ").Key(' ');                                 // message 12
   driver.Extended(kF3).Key(' ').Extended(kDown);             // cleared, on SMALLB
   for (int i = 0; i < 64; ++i) driver.Keys(" \r");
@@ -228,6 +235,19 @@ TEST(PatchEditorTest, LimitsAndTheirMessages) {
   ASSERT_NE(full, nullptr);
   EXPECT_EQ(Text(*full, 61, 10, 8), "256,128]");
   EXPECT_FALSE(std::filesystem::exists(dir / "BASE.WAD"));
+  // Positioning shows the key help in red on the top text row; the canvas
+  // view shows the patch in the texture's top-left corner (256 x 128
+  // centred), the frame around it, and black where nothing lies.
+  ASSERT_GE(frames.size(), 2u);
+  int red = 0;
+  for (int at = 0; at < 8 * 320; ++at) red += frames[0][at] == 4;
+  EXPECT_GT(red, 100);
+  const std::vector<uint8_t>& canvas = frames[1];
+  EXPECT_EQ(canvas[36 * 320 + 32], 100);
+  EXPECT_EQ(canvas[43 * 320 + 39], 100);
+  EXPECT_EQ(canvas[44 * 320 + 40], 0);
+  EXPECT_EQ(canvas[35 * 320 + 40], 4);  // the frame, row above
+  EXPECT_EQ(canvas[5 * 320 + 40], 0);   // nothing above the canvas rows
 }
 
 }  // namespace

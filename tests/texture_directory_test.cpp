@@ -233,3 +233,42 @@ TEST(TextureDirectoryTest, DamagedResourcesEndCleanly) {
 
 }  // namespace
 }  // namespace zeb::testing
+
+namespace zeb::testing {
+namespace {
+
+TEST(TextureDirectoryTest, WideTexturesAndLongPatchLists) {
+  struct Case {
+    int width, height, patches;
+    const char* size;      // the panel's size field from column 41
+    const char* place65;   // what the 65th place of the patch list shows
+  };
+  const Case cases[] = {
+      {1200, 1000, 70, "1200,1000]", "...     "},
+      {64, 128, 65, " 64,128]  ", "PATCHA  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<TestPatch> patches(static_cast<size_t>(c.patches), TestPatch{0, 0, 0});
+    ScratchDir dir;
+    dir.Write("DOOM2.WAD", BuildWad({{"PNAMES", PNamesLump({"PATCHA"})},
+                                     {"PATCHA", SolidPicture(8, 8, 100)},
+                                     {"TEXTURE1", TextureLump({{"WIDE", c.width, c.height, patches}})}},
+                                    "IWAD"));
+    WriteDefaultConfig(dir);
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    driver.Alt('t').Key(13).Extended(59).Key(27).Key(27);
+    driver.Run();
+    const auto& shots = recorder.shots;
+    ASSERT_GE(shots.size(), 7u);
+    EXPECT_EQ(Text(shots[3], 27, 8, 24), std::string("Texture data [") + c.size);
+    EXPECT_EQ(Text(shots[3], 55, 8, 5), std::to_string(c.patches) + "   ");
+    EXPECT_EQ(Text(shots[5], 67, 21, 8), "PATCHA  ");  // the 64th
+    EXPECT_EQ(Text(shots[5], 67, 22, 8), c.place65);
+    EXPECT_EQ(Text(shots[5], 76, 22, 2), " \263");
+  }
+}
+
+}  // namespace
+}  // namespace zeb::testing

@@ -77,13 +77,6 @@ void LoadTextureResource() {
 
 namespace {
 
-void ShowNumber3OrMore(int column, int row, int16_t value) {
-  if (value >= 1000)
-    PutNumber(column, row, kBlack, kLightGrey, value);
-  else
-    PutNumber3(column, row, kBlack, kLightGrey, value);
-}
-
 void DrawPanelFrame() {
   PutText(2, 1, kBlue, kWhite, "Num  Name            \263");
   PutText(25, 9, kBlue, kWhite, ("\300" + Repeat('\304', 51) + "\331").c_str());
@@ -147,10 +140,17 @@ void ShowHighlightedValues() {
   TexturePatchCount = static_cast<int16_t>(record.storedPatchCount);
   PutText(27, 8, kBlack, kLightGrey, "Texture data [");
   if (!present) return;
-  ShowNumber3OrMore(41, 8, TextureWidth);
-  PutText(44, 8, kBlack, kLightGrey, ",");
-  ShowNumber3OrMore(45, 8, TextureHeight);
-  PutText(48, 8, kBlack, kLightGrey, "]");
+  if (TextureWidth < 1000 && TextureHeight < 1000) {
+    PutNumber3(41, 8, kBlack, kLightGrey, TextureWidth);
+    PutText(44, 8, kBlack, kLightGrey, ",");
+    PutNumber3(45, 8, kBlack, kLightGrey, TextureHeight);
+    PutText(48, 8, kBlack, kLightGrey, "]");
+  } else {
+    // Four digits do not fit the three-digit fields: the numbers follow
+    // each other.
+    const std::string size = std::to_string(TextureWidth) + "," + std::to_string(TextureHeight) + "]";
+    PutText(41, 8, kBlack, kLightGrey, size.c_str());
+  }
   PutNumber5(55, 8, kBlack, kLightGrey, TexturePatchCount);
 }
 
