@@ -1,5 +1,6 @@
 // ViewTexture composing each of the 903 textures of Freedoom 2's TEXTURE1
-// into the 320 x 200 screen, against deutex listing the same WAD's textures
+// into the 320 x 200 screen (after reading the resource, as opening the
+// texture directory does), against deutex listing the same WAD's textures
 // (-textures -xtract), alternated in every iteration. "ratio" is the
 // composition's wall time over deutex's (the aim is below 1), "cpu_ratio"
 // the same for processor time.
@@ -62,10 +63,12 @@ Setup& Work() {
   return setup;
 }
 
+// One visit: the resource read as on opening, then every texture viewed.
 Times ComposeAll() {
   auto& pc = zeb::platform::Pc();
   const auto start = std::chrono::steady_clock::now();
   const double cpu = ProcessCpu();
+  zeb::LoadTextureResource();
   for (int i = 0; i < zeb::TextureCount; ++i) {
     zeb::TextureListTop = static_cast<int16_t>(i);
     zeb::TextureCursorRow = 2;

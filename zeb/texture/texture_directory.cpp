@@ -35,8 +35,22 @@ constexpr int kBlack = 0, kBlue = 1, kCyanText = 11, kLightGrey = 7, kWhite = 15
 constexpr int kEscape = 27, kReturn = 13, kBackspace = 8, kF1 = 59, kF2 = 60;
 constexpr int kShownPatchNames = 64;
 
-// The end of the texture resource being shown, cut to the file.
+// The end of the texture resource being shown, cut to the file, and the
+// file's length, both taken when the resource is read (nothing writes the
+// open WAD while the directory is open).
 int64_t resourceEnd = 0;
+int64_t wadLength = 0;
+// A patch's bytes, read within the file's known length (DrawPicture would
+// ask the file for its length each time); one buffer serves every patch.
+const std::vector<uint8_t>& PatchBytes(int resource) {
+  static std::vector<uint8_t> bytes;
+  const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(resource)];
+  const int64_t start = std::clamp<int64_t>(entry.offset, 0, wadLength);
+  const int64_t end = std::clamp<int64_t>(start + std::max(entry.size, 0), start, wadLength);
+  bytes.resize(static_cast<size_t>(end - start));
+  bytes.resize(OpenWad->ReadAt(start, bytes.data(), bytes.size()));
+  return bytes;
+}
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
@@ -50,12 +64,12 @@ std::string PaddedName(const char* name, int width) {
   return text;
 }
 
-// Reads every texture's patch numbers and notes, per patch, the last texture
-// that uses it.
-void RecordPatchUse() {
+// Notes, per patch, the last texture that uses it.
+void RecordPatchUse(const std::vector<uint8_t>& resource, int64_t base) {
+  TextureRecord record;
   for (uint16_t i = 0; i < TextureCount; ++i) {
-    TextureRecord record;
-    if (!ReadTextureRecord(*OpenWad, TextureTable[i].offset, resourceEnd, record)) continue;
+    const int64_t at = TextureTable[i].offset - base;
+    if (!ParseTextureRecord(resource.data() + at, static_cast<int64_t>(resource.size()) - at, record)) continue;
     for (const PatchRecord& patch : record.patches)
       if (patch.patch < PNameCount) PNamesTable[patch.patch].texture = static_cast<int16_t>(i);
   }
@@ -66,13 +80,19 @@ void RecordPatchUse() {
 void LoadTextureResource() {
   TextureCount = 0;
   resourceEnd = 0;
+  wadLength = 0;
   for (uint16_t p = 0; p < PNameCount; ++p) PNamesTable[p].texture = kNoTexture;
   if (!OpenWad || TextureResourceEntry < 0 || TextureResourceEntry >= EntryCount) return;
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(TextureResourceEntry)];
   const ResourceSpan span = SpanInFile(*OpenWad, entry.offset, entry.size);
-  resourceEnd = span.end;
-  TextureCount = ReadTextureNames(*OpenWad, span, TextureTable);
-  RecordPatchUse();
+  wadLength = OpenWad->Length();
+  // Read in one piece for the reading only; afterwards the records are read
+  // from the file when needed.
+  std::vector<uint8_t> resource;
+  ReadSpan(*OpenWad, span, resource);
+  resourceEnd = span.start + static_cast<int64_t>(resource.size());
+  TextureCount = ParseTextureNames(resource, span.start, TextureTable);
+  RecordPatchUse(resource, span.start);
 }
 
 namespace {
@@ -213,6 +233,7 @@ void ResetTextureState() {
   TextureCursorRow = 2;
   TextureWidth = TextureHeight = TexturePatchCount = 0;
   resourceEnd = 0;
+  wadLength = 0;
 }
 
 bool HasHighlightedTexture() {
@@ -244,9 +265,9 @@ bool ComposeTexture(uint8_t* dest) {
     if (patch.patch >= PNameCount) continue;
     const int resource = PNamesTable[patch.patch].resource;
     if (resource < 0 || resource >= EntryCount) continue;
-    const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(resource)];
-    DrawPicture(entry.offset, entry.size, clip(x0), clip(y0), patch.x, patch.y, clip(x0 + width - 1),
-                clip(y0 + height - 1), dest);
+    const std::vector<uint8_t>& lump = PatchBytes(resource);
+    DrawPictureData(lump.data(), static_cast<int32_t>(lump.size()), clip(x0), clip(y0), patch.x, patch.y,
+                    clip(x0 + width - 1), clip(y0 + height - 1), dest);
   }
   GraphicKind = kind;
   return true;

@@ -33,6 +33,12 @@ ResourceSpan SpanInFile(platform::DosFile& file, int64_t offset, int64_t size);
 // usable textures; storedCount receives the 32-bit count as stored.
 uint16_t ReadTextureNames(platform::DosFile& file, ResourceSpan span, std::vector<TextureEntry>& table,
                           int32_t* storedCount = nullptr);
+// The same on the resource's bytes in memory; base is the resource's file
+// offset, added to the record positions.
+uint16_t ParseTextureNames(const std::vector<uint8_t>& resource, int64_t base, std::vector<TextureEntry>& table,
+                           int32_t* storedCount = nullptr);
+// The resource's bytes (fewer when the file ends early).
+bool ReadSpan(platform::DosFile& file, ResourceSpan span, std::vector<uint8_t>& bytes);
 
 struct PatchRecord {
   int16_t x = 0;
@@ -50,5 +56,7 @@ struct TextureRecord {
 // Reads the record at recordOffset (size, patch count and patch records that
 // end inside the resource). False when even the header lies outside.
 bool ReadTextureRecord(platform::DosFile& file, int32_t recordOffset, int64_t resourceEnd, TextureRecord& record);
+// The same on a record in memory with available bytes from its start.
+bool ParseTextureRecord(const uint8_t* record, int64_t available, TextureRecord& result);
 
 }  // namespace zeb
