@@ -98,33 +98,41 @@ void LoadTextureResource() {
 namespace {
 
 void DrawPanelFrame() {
+  // Built once: the panel is drawn after every key.
+  static const std::string kStatusBottom = "\300" + Repeat('\304', 51) + "\331";
+  static const std::string kTitleRow = " \263" + Repeat(' ', 55) + "\263";
+  static const std::string kKeyBoxTop = "\332" + Repeat('\304', 51) + "\277";
+  static const std::string kBlank50 = Repeat(' ', 50), kBlank55 = Repeat(' ', 55), kBlank35 = Repeat(' ', 35);
+  static const std::string kSearchTop = "\332" + Repeat('\304', 16) + "\277";
+  static const std::string kSearchBottom = "\300" + Repeat('\304', 16) + "\331";
+  static const std::string kSizeField = "Texture data [" + Repeat(' ', 35);
   PutText(2, 1, kBlue, kWhite, "Num  Name            \263");
-  PutText(25, 9, kBlue, kWhite, ("\300" + Repeat('\304', 51) + "\331").c_str());
-  PutText(22, 10, kBlue, kWhite, (" \263" + Repeat(' ', 55) + "\263").c_str());
+  PutText(25, 9, kBlue, kWhite, kStatusBottom.c_str());
+  PutText(22, 10, kBlue, kWhite, kTitleRow.c_str());
   PutText(39, 10, kBlue, kWhite, "Texture-Patch-Directory");
-  PutText(25, 11, kBlue, kWhite, ("\332" + Repeat('\304', 51) + "\277").c_str());
-  PutText(25, 17, kBlue, kWhite, ("\300" + Repeat('\304', 51) + "\331").c_str());
+  PutText(25, 11, kBlue, kWhite, kKeyBoxTop.c_str());
+  PutText(25, 17, kBlue, kWhite, kStatusBottom.c_str());
   for (int row = 12; row <= 16; ++row) {
     PutText(25, row, kBlue, kWhite, "\263");
     PutText(77, row, kBlue, kWhite, "\263");
   }
   PutText(26, 12, kBlue, kCyanText, " RET - View texture       Esc - Abort             ");
   PutText(26, 13, kBlue, kCyanText, " F1  - List patches       F2  - Add texture patch ");
-  for (int row = 14; row <= 16; ++row) PutText(26, row, kBlue, kCyanText, Repeat(' ', 50).c_str());
-  for (int row = 18; row <= 19; ++row) PutText(24, row, kBlue, kWhite, Repeat(' ', 55).c_str());
-  PutText(25, 20, kBlue, kWhite, ("\332" + Repeat('\304', 16) + "\277").c_str());
+  for (int row = 14; row <= 16; ++row) PutText(26, row, kBlue, kCyanText, kBlank50.c_str());
+  for (int row = 18; row <= 19; ++row) PutText(24, row, kBlue, kWhite, kBlank55.c_str());
+  PutText(25, 20, kBlue, kWhite, kSearchTop.c_str());
   PutText(25, 21, kBlue, kWhite, "\263");
   PutText(26, 21, kBlue, kCyanText, " Search string: ");
   PutText(42, 21, kBlue, kWhite, "\263");
   PutText(25, 22, kBlue, kWhite, "\263 ");
-  PutText(27, 22, kBlack, kLightGrey, Repeat(' ', 14).c_str());
+  PutText(27, 22, kBlack, kLightGrey, "              ");
   PutText(41, 22, kBlue, kWhite, " \263");
-  PutText(25, 23, kBlue, kWhite, ("\300" + Repeat('\304', 16) + "\331").c_str());
-  for (int row = 20; row <= 23; ++row) PutText(43, row, kBlue, kWhite, Repeat(' ', 35).c_str());
+  PutText(25, 23, kBlue, kWhite, kSearchBottom.c_str());
+  for (int row = 20; row <= 23; ++row) PutText(43, row, kBlue, kWhite, kBlank35.c_str());
   PutText(27, 22, kBlack, kWhite, SearchString);
   PutText(27, 7, kBlack, kWhite, "Type:");
   PutText(55, 7, kBlack, kWhite, "Patches:");
-  PutText(27, 8, kBlack, kLightGrey, ("Texture data [" + Repeat(' ', 35)).c_str());
+  PutText(27, 8, kBlack, kLightGrey, kSizeField.c_str());
   PutText(1, 1, kBlue, kBlue, " ");
 }
 
@@ -132,7 +140,7 @@ void DrawTextureList() {
   for (int row = 2; row <= 23; ++row) {
     const int k = TextureListTop + row - 2;
     if (k < 0 || k >= TextureCount) {
-      PutText(2, row, kBlack, kWhite, Repeat(' ', 20).c_str());
+      PutText(2, row, kBlack, kWhite, "                    ");
       continue;
     }
     PutNumber5(2, row, kBlack, kWhite, static_cast<int16_t>(k + 1));
