@@ -175,3 +175,31 @@ TEST(PNamesEditorTest, RefusedOutputsStayByteForByte) {
 
 }  // namespace
 }  // namespace zeb::testing
+
+namespace zeb::testing {
+namespace {
+
+// A PNAMES count far beyond its names: the list takes what the file holds
+// and the editor, the texture directory and its views end cleanly.
+TEST(PNamesEditorTest, DamagedCountEndsCleanly) {
+  std::vector<uint8_t> pnames = PNamesLump({"PATCHA"});
+  Put32(pnames, 0, 70000);
+  ScratchDir dir;
+  dir.Write("DOOM2.WAD", BuildWad({{"PNAMES", pnames},
+                                   {"PATCHA", SolidPicture(8, 8, 100)},
+                                   {"TEXTURE1", TextureLump({{"WALLA", 16, 16, {{0, 0, 0}, {0, 0, 5}}}})}},
+                                  "IWAD"));
+  WriteDefaultConfig(dir);
+  Driver driver(dir);
+  ScreenRecorder recorder(driver);
+  driver.Key(13).Extended(79).Key(13).Key(' ').Key(27);              // the editor: End, view
+  driver.Alt('t').Key(13).Extended(59).Key(' ').Key(13).Key(' ');   // textures: F1, view
+  driver.Key(27).Key(27);
+  const RunResult result = driver.Run();
+  EXPECT_EQ(result.status, 0);
+  ASSERT_GE(recorder.shots.size(), 2u);
+  EXPECT_EQ(Text(recorder.shots[1], 7, 2, 6), "PATCHA");
+}
+
+}  // namespace
+}  // namespace zeb::testing
