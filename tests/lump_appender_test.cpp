@@ -2,6 +2,7 @@
 // end, and into a PWAD that is created, extended or has a record replaced.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <cstring>
@@ -184,6 +185,41 @@ TEST_F(LumpAppenderTest, FailedWriteLeavesThePwadAsItWas) {
   }
   EXPECT_EQ(dir_.Read("OUT.WAD"), before);
   EXPECT_FALSE(fs::exists(dir_ / "NEW.WAD"));
+}
+
+TEST_F(LumpAppenderTest, PwadThatCannotBeCreatedIsReported) {
+  // A folder that does not take the file (root writes into read-only
+  // folders, so a missing one stands for them).
+  EXPECT_EQ(Put("NODIR/NEW.WAD", "A", Filled(5, 3)), StoreResult::kWriteError);
+  EXPECT_FALSE(fs::exists(dir_ / "NODIR"));
+  if (geteuid() != 0) {
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(Put("NEW.WAD", "A", Filled(5, 3)), StoreResult::kWriteError);
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(dir_ / "NEW.WAD"));
+  }
+}
+
+TEST_F(LumpAppenderTest, IwadRecordPointingAtTheHeaderOrDirectoryGetsItsDataBehindTheEnd) {
+  for (bool intoDirectory : {false, true}) {
+    SCOPED_TRACE(intoDirectory);
+    Bytes wad = BuildWad("IWAD", {{"A", Filled(100, 1)}, {"B", Filled(100, 2)}});
+    const uint32_t directory = GetU32(wad, 8);
+    PutU32(wad, directory + 16, intoDirectory ? directory : 0);  // B's offset
+    dir_.Write("DOOM2.WAD", wad);
+    dir_.Write("IN.RAW", Filled(20, 8));
+    OpenAsWad("DOOM2.WAD", 1);
+    std::strcpy(FirstFieldText, "IN.RAW");
+    WriteResourceToIwad();
+    OpenWad->Flush();
+    const Bytes after = dir_.Read("DOOM2.WAD");
+    EXPECT_EQ(ParseWad(after).kind, "IWAD");
+    EXPECT_EQ(ParseWad(after).count, 2);
+    EXPECT_EQ(LumpNamed(after, "A"), Filled(100, 1));
+    EXPECT_EQ(LumpNamed(after, "B"), Filled(20, 8));
+    EXPECT_EQ(ParseWad(after).records[1].offset, static_cast<int32_t>(wad.size()));
+    OpenWad.reset();
+  }
 }
 
 TEST_F(LumpAppenderTest, IwadTakesSmallerDataInPlaceAndLargerDataBehindItsEnd) {

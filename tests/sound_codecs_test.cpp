@@ -118,6 +118,8 @@ TEST(SoundCodecsTest, FilesThatAreNotPcmSoundAreRefused) {
   Bytes textFirst(goodVoc.begin(), goodVoc.begin() + 26);
   for (int b : {5, 3, 0, 0, int{'h'}, int{'i'}, 0}) textFirst.push_back(static_cast<uint8_t>(b));
   textFirst.insert(textFirst.end(), goodVoc.begin() + 26, goodVoc.end());
+  Bytes tooFast = goodVoc;
+  tooFast[30] = 241;  // 1,000,000 / 15 samples per second
   Bytes emptyBlock(goodVoc.begin(), goodVoc.begin() + 26);
   for (int b : {1, 2, 0, 0, 166, 0, 0}) emptyBlock.push_back(static_cast<uint8_t>(b));
   struct Case {
@@ -137,6 +139,7 @@ TEST(SoundCodecsTest, FilesThatAreNotPcmSoundAreRefused) {
       {"short", Bytes(good.begin(), good.begin() + 30), true},
       {"text block first", textFirst, false},
       {"block of two bytes", emptyBlock, false},
+      {"rate above 16 bits", tooFast, false},
       {"only a header", Bytes(goodVoc.begin(), goodVoc.begin() + 26), false},
   };
   for (const Case& c : cases) {

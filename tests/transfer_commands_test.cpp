@@ -80,6 +80,21 @@ TEST(ExportTest, LumpNamesBecomeFilesOfTheCurrentFolderOnly) {
   EXPECT_FALSE(fs::exists(dir.path().parent_path() / "X.RAW"));
 }
 
+TEST(ExportTest, PicturesTakeTheArchvileNamingAndSoundsKeepTheirNames) {
+  ScratchDir dir;
+  const Bytes sound = SoundLump(11025, 200);
+  dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"VILE[A1", Picture(10, 12, 5, 9)}, {"VILE[S", sound}}));
+  WriteConfig(dir, 1);
+  Driver driver(dir);
+  driver.Keys("  ").Extended(kF3);  // both marked, one F3
+  driver.Extended(kF9);              // and one F9: both files back as RAW resources
+  driver.Run();
+  EXPECT_TRUE(fs::exists(dir / "VILE1A1.GIF"));
+  EXPECT_TRUE(fs::exists(dir / "VILE1A1.RAW"));
+  EXPECT_EQ(dir.Read("VILE[S.WAV").size(), 45u + 200);
+  EXPECT_EQ(dir.Read("VILE[S.RAW"), sound);
+}
+
 TEST(ExportTest, F3OnAResourceThatIsNeitherPictureNorSoundWritesNothing) {
   ScratchDir dir;
   dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"TEXT1", Bytes(5, 'x')}, {"TEXT2", Bytes(7, 'y')}}));

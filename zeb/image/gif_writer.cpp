@@ -30,9 +30,10 @@ GifOutput& Output() {
 constexpr int kPoolLimit = 9895;
 constexpr int kLongestMatch = 96;  // a string of 97 pixels is never extended
 constexpr int kBlockSize = 267;
-// The table holds at most 4101 strings; at most half full, a lookup rarely
-// needs a second probe.
-constexpr int kHashBits = 13;
+// Every stored string adds at least 5 bytes to the pool, so the pool limit
+// clears the table before 1980 strings; at most half full, a lookup rarely
+// needs a second probe, and the table stays small enough for the cache.
+constexpr int kHashBits = 12;
 constexpr int kHashSlots = 1 << kHashBits;
 
 // The string table. A string is a shorter string (or a single pixel) plus

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <unordered_map>
 
 #include "zeb/platform/little_endian.h"
 
@@ -31,21 +32,68 @@ std::string JoinPath(const std::string& dir, const std::string& component) {
   return path;
 }
 
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The names of the folder searched last, kept while the folder's inode and
+// modification time stay the same: creating a thousand files in one folder
+// would otherwise read that folder a thousand times.
+struct FolderNames {
+  bool valid = false;
+  std::string dir;
+  ino_t inode = 0;
+  timespec modified{};
+  std::unordered_map<std::string, std::string> byUpperName;  // the first of each
+};
+
+FolderNames& LastFolder() {
+  static FolderNames folder;
+  return folder;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 // The entry of directory dir whose name equals component without regard to
 // case, or component itself when there is none.
 std::string MatchComponent(const std::string& dir, const std::string& component) {
   if (component == "." || component == ".." || Exists(JoinPath(dir, component))) return component;
-  DIR* handle = opendir(dir.empty() ? "." : dir.c_str());
-  if (handle == nullptr) return component;
-  std::string found = component;
-  while (dirent* entry = readdir(handle)) {
-    if (strcasecmp(entry->d_name, component.c_str()) == 0) {
-      found = entry->d_name;
-      break;
-    }
+  const char* path = dir.empty() ? "." : dir.c_str();
+  struct stat info;
+  if (stat(path, &info) != 0) return component;
+  FolderNames& folder = LastFolder();
+  if (!folder.valid || folder.dir != dir || folder.inode != info.st_ino || !SameTime(folder.modified, info.st_mtim)) {
+    DIR* handle = opendir(path);
+    if (handle == nullptr) return component;
+    folder.valid = true;
+    folder.dir = dir;
+    folder.inode = info.st_ino;
+    folder.modified = info.st_mtim;
+    folder.byUpperName.clear();
+    while (dirent* entry = readdir(handle)) folder.byUpperName.emplace(UpperCase(entry->d_name), entry->d_name);
+    closedir(handle);
   }
-  closedir(handle);
-  return found;
+  auto hit = folder.byUpperName.find(UpperCase(component));
+  return hit == folder.byUpperName.end() ? component : hit->second;
+}
+
+// A file the program has just created at path, which did not exist when its
+// folder's names were last checked: the kept names take it in rather than
+// being read again.
+void NoteCreatedFile(const std::string& path) {
+  FolderNames& folder = LastFolder();
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+  struct stat info;
+  if (!folder.valid || folder.dir != dir || stat(dir.empty() ? "." : dir.c_str(), &info) != 0 ||
+      info.st_ino != folder.inode) {
+    folder.valid = false;
+    return;
+  }
+  folder.modified = info.st_mtim;
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  folder.byUpperName.emplace(UpperCase(name), name);
 }
 
 }  // namespace
@@ -77,10 +125,12 @@ std::unique_ptr<DosFile> DosFile::Open(const std::string& name, const char* mode
   if (name.empty()) return nullptr;
   std::string path = ResolveDosName(name);
   struct stat info;
+  const bool existed = stat(path.c_str(), &info) == 0;
   // DOS refuses to open a directory as a file.
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  if (existed && S_ISDIR(info.st_mode)) return nullptr;
   FILE* file = std::fopen(path.c_str(), mode);
   if (file == nullptr) return nullptr;
+  if (!existed) NoteCreatedFile(path);
   return std::unique_ptr<DosFile>(new DosFile(file));
 }
 
@@ -176,18 +226,25 @@ bool DosFile::WriteI32(int32_t value) {
   return Write(bytes, 4) == 4;
 }
 
-bool DosDelete(const std::string& name) { return std::remove(ResolveDosName(name).c_str()) == 0; }
+bool DosDelete(const std::string& name) {
+  const std::string path = ResolveDosName(name);
+  LastFolder().valid = false;  // the change may fall in the same clock tick
+  return std::remove(path.c_str()) == 0;
+}
 
 bool DosRename(const std::string& from, const std::string& to) {
   std::string source = ResolveDosName(from);
   std::string target = ResolveDosName(to);
+  LastFolder().valid = false;
   if (!Exists(source)) return false;
   if (Exists(target) && source != target) return false;
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool DosReplace(const std::string& source, const std::string& target) {
-  return std::rename(ResolveDosName(source).c_str(), ResolveDosName(target).c_str()) == 0;
+  const std::string from = ResolveDosName(source), to = ResolveDosName(target);
+  LastFolder().valid = false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool DosFileExists(const std::string& name) { return Exists(ResolveDosName(name)); }

@@ -23,14 +23,21 @@ constexpr size_t kVocMaxBlock = 0xFFFFFF;
 constexpr uint16_t kPcm = 1;
 constexpr uint16_t kExtensible = 0xFFFE;
 
-void Append(std::vector<uint8_t>& out, const void* bytes, size_t size) {
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  out.insert(out.end(), p, p + size);
-}
+// Fills a buffer of known size from its start.
+class Filler {
+ public:
+  explicit Filler(std::vector<uint8_t>& out) : at_(out.data()) {}
+  void Bytes(const void* bytes, size_t size) {
+    if (size > 0) std::memcpy(at_, bytes, size);
+    at_ += size;
+  }
+  void Le(uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) *at_++ = static_cast<uint8_t>(value >> (8 * i));
+  }
 
-void AppendLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
+ private:
+  uint8_t* at_;
+};
 
 // A 16-bit sample (or the sum of two) as an unsigned 8-bit one: the high
 // byte, rounded to nearest, kept inside the 8-bit range.
@@ -42,11 +49,12 @@ uint8_t HighByte(int32_t sum, int channels) {
 }  // namespace
 
 std::vector<uint8_t> EncodeSoundLump(uint16_t rate, const uint8_t* samples, size_t count) {
-  std::vector<uint8_t> lump(kSoundLumpHeader);
-  StoreLe16(lump.data(), 3);
-  StoreLe16(lump.data() + 2, rate);
-  StoreLe32(lump.data() + 4, static_cast<uint32_t>(count));
-  Append(lump, samples, count);
+  std::vector<uint8_t> lump(kSoundLumpHeader + count);
+  Filler out(lump);
+  out.Le(3, 2);
+  out.Le(rate, 2);
+  out.Le(static_cast<uint32_t>(count), 4);
+  out.Bytes(samples, count);
   return lump;
 }
 
@@ -59,23 +67,23 @@ bool DecodeSoundLump(const uint8_t* lump, size_t size, Sound& sound) {
 }
 
 std::vector<uint8_t> EncodeWav(uint32_t rate, const uint8_t* samples, size_t count) {
-  std::vector<uint8_t> out;
-  out.reserve(45 + count);
-  Append(out, "RIFF", 4);
-  AppendLe(out, static_cast<uint32_t>(37 + count), 4);
-  Append(out, "WAVEfmt ", 8);
-  AppendLe(out, 16, 4);
-  AppendLe(out, kPcm, 2);
-  AppendLe(out, 1, 2);
-  AppendLe(out, rate, 4);
-  AppendLe(out, rate, 4);
-  AppendLe(out, 1, 2);
-  AppendLe(out, 8, 2);
-  Append(out, "data", 4);
-  AppendLe(out, static_cast<uint32_t>(count), 4);
-  Append(out, samples, count);
-  out.push_back(127);
-  return out;
+  std::vector<uint8_t> file(45 + count);
+  Filler out(file);
+  out.Bytes("RIFF", 4);
+  out.Le(static_cast<uint32_t>(37 + count), 4);
+  out.Bytes("WAVEfmt ", 8);
+  out.Le(16, 4);
+  out.Le(kPcm, 2);
+  out.Le(1, 2);
+  out.Le(rate, 4);
+  out.Le(rate, 4);
+  out.Le(1, 2);
+  out.Le(8, 2);
+  out.Bytes("data", 4);
+  out.Le(static_cast<uint32_t>(count), 4);
+  out.Bytes(samples, count);
+  out.Le(127, 1);
+  return file;
 }
 
 uint8_t VocTimeConstant(uint32_t rate) {
@@ -83,27 +91,29 @@ uint8_t VocTimeConstant(uint32_t rate) {
 }
 
 std::vector<uint8_t> EncodeVoc(uint32_t rate, const uint8_t* samples, size_t count) {
-  std::vector<uint8_t> out;
-  out.reserve(33 + count);
-  Append(out, kVocSignature, sizeof kVocSignature);
-  AppendLe(out, kVocHeader, 2);
-  AppendLe(out, 0x010A, 2);
-  AppendLe(out, 0x1129, 2);
-  size_t first = std::min(count, kVocMaxBlock - 2);
-  out.push_back(kVocSoundData);
-  AppendLe(out, static_cast<uint32_t>(first + 2), 3);
-  out.push_back(VocTimeConstant(rate));
-  out.push_back(0);  // 8-bit unsigned, unpacked
-  Append(out, samples, first);
+  const size_t first = std::min(count, kVocMaxBlock - 2);
+  const size_t rest = count - first;
+  const size_t continuations = (rest + kVocMaxBlock - 1) / kVocMaxBlock;
+  std::vector<uint8_t> file(kVocHeader + 6 + count + 4 * continuations + 1);
+  Filler out(file);
+  out.Bytes(kVocSignature, sizeof kVocSignature);
+  out.Le(kVocHeader, 2);
+  out.Le(0x010A, 2);
+  out.Le(0x1129, 2);
+  out.Le(kVocSoundData, 1);
+  out.Le(static_cast<uint32_t>(first + 2), 3);
+  out.Le(VocTimeConstant(rate), 1);
+  out.Le(0, 1);  // 8-bit unsigned, unpacked
+  out.Bytes(samples, first);
   for (size_t done = first; done < count;) {
-    size_t piece = std::min(count - done, kVocMaxBlock);
-    out.push_back(kVocSoundContinue);
-    AppendLe(out, static_cast<uint32_t>(piece), 3);
-    Append(out, samples + done, piece);
+    const size_t piece = std::min(count - done, kVocMaxBlock);
+    out.Le(kVocSoundContinue, 1);
+    out.Le(static_cast<uint32_t>(piece), 3);
+    out.Bytes(samples + done, piece);
     done += piece;
   }
-  out.push_back(0);
-  return out;
+  out.Le(0, 1);
+  return file;
 }
 
 bool DecodeWav(const uint8_t* file, size_t size, Sound& sound) {
@@ -178,7 +188,8 @@ bool DecodeVoc(const uint8_t* file, size_t size, Sound& sound) {
   if (sound.samples.empty()) return false;
   const uint32_t divisor = 256u - timeConstant;
   sound.rate = (1000000u + divisor / 2) / divisor;
-  return true;
+  // Time constants above 240 give rates the lump's 16 bits cannot hold.
+  return sound.rate <= 65535;
 }
 
 }  // namespace zeb::sound

@@ -40,7 +40,8 @@ bool DecodeWav(const uint8_t* file, size_t size, Sound& sound);
 // A VOC file whose first block (at the offset its header gives) is sound
 // data; its samples are taken as they are, with sound-continue blocks right
 // behind it. The rate is 1000000 / (256 - time constant), rounded. False when
-// the first block is not sound data or holds no samples.
+// the first block is not sound data, holds no samples or gives a rate above
+// 65535.
 bool DecodeVoc(const uint8_t* file, size_t size, Sound& sound);
 
 }  // namespace zeb::sound

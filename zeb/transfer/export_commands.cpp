@@ -35,14 +35,24 @@ LumpSource CurrentLump() {
 
 void RunForMarked(void (*command)()) {
   const SavedPosition saved = SavedPosition::Take();
-  for (int i = 0; i < EntryCount; ++i) {
-    if (ResourceDirectory[static_cast<size_t>(i)].mark != 1) continue;
-    PositionOnEntry(i);
-    DrawDirectoryList();
-    command();
+  {
+    // Also when the program ends from inside a command.
+    struct Running {
+      bool before = BatchRunning;
+      Running() { BatchRunning = true; }
+      ~Running() { BatchRunning = before; }
+    } running;
+    for (int i = 0; i < EntryCount; ++i) {
+      if (ResourceDirectory[static_cast<size_t>(i)].mark != 1) continue;
+      PositionOnEntry(i);
+      DrawDirectoryList();
+      command();
+    }
   }
   saved.Restore();
   CurrentEntry = CurrentIndex();
+  // The screen as the last command would have left it.
+  DrawDirectoryScreen();
   DrawDirectoryList();
 }
 

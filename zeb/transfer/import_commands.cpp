@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kMagenta = 5, kBlack = 0;
 constexpr int16_t kErrorReading = 2, kErrorWriting = 3, kCannotImport = 7;
-constexpr int kF7 = 65, kF8 = 66, kF9 = 67;
+constexpr int kF7 = 65, kF8 = 66;
 constexpr uint8_t kTransparent = 247;
 const char kTempName[] = "ZEB.TMP";
 
@@ -66,18 +66,22 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   return true;
 }
 
-// Builds "ZEB.TMP" from the picture file named by FirstFieldText.
-bool BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY) {
+// Builds "ZEB.TMP" from the picture file named by FirstFieldText; the
+// message to show when that fails, or 0.
+int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY) {
   SetField(SelectedFileName, FirstFieldText);
   const char reader = ReaderLetter(SelectedFileName, 'g', 'p');
-  if (reader == 0) return false;
+  if (reader == 0) return kErrorReading;
   // What the file does not cover stays transparent.
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), kTransparent);
   const int read = reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
-  if (read < 0) return false;
+  if (read < 0) return kErrorReading;
+  // The picture builder reports nothing: an old "ZEB.TMP" must not pass for
+  // the new picture.
   platform::DosDelete(kTempName);
+  if (platform::DosFileExists(kTempName)) return kErrorWriting;
   BitmapToPicture(sizeX, sizeY, offsetX, offsetY);
-  return true;
+  return platform::DosFileExists(kTempName) ? 0 : kErrorWriting;
 }
 
 // Builds "ZEB.TMP" from the sound file named by FirstFieldText; the message
@@ -115,11 +119,13 @@ void RunImport(Content content, Target target) {
   const char* extension = content == Content::kPicture ? GraphicExtension()
                           : content == Content::kSound ? SoundExtension()
                                                        : ".RAW";
+  // Sounds keep their names as they are, only made plain file names.
+  const bool vileRule = content != Content::kSound;
   std::string outfile;
-  if (target == Target::kPwad) outfile = ProposedPwadName(CurrentEntry);
-  if (target == Target::kRaw) outfile = ProposedFileName(CurrentEntry, ".RAW");
+  if (target == Target::kPwad) outfile = ProposedPwadName(CurrentEntry, vileRule);
+  if (target == Target::kRaw) outfile = ProposedFileName(CurrentEntry, ".RAW", vileRule);
   SetField(SecondFieldText, outfile);
-  SetField(FirstFieldText, ProposedFileName(CurrentEntry, extension));
+  SetField(FirstFieldText, ProposedFileName(CurrentEntry, extension, vileRule));
   if (target != Target::kIwad) PutText(61, 11, kMagenta, kBlack, SecondFieldText);
   PutText(39, 11, kMagenta, kBlack, FirstFieldText);
   if (picture) {
@@ -143,7 +149,7 @@ void RunImport(Content content, Target target) {
   if (target == Target::kPwad) LastOutfileName = SecondFieldText;
 
   if (content == Content::kPicture) {
-    if (!BuildPicture(sizeX, sizeY, offsetX, offsetY)) return Fail(kErrorReading);
+    if (int16_t message = BuildPicture(sizeX, sizeY, offsetX, offsetY)) return Fail(message);
   } else if (content == Content::kSound) {
     if (int16_t message = BuildSound()) return Fail(message);
   }

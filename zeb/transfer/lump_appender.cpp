@@ -48,7 +48,8 @@ namespace {
 // change cannot be finished.
 class FileRestore {
  public:
-  explicit FileRestore(DosFile& file) : file_(file), length_(file.Length()) {}
+  explicit FileRestore(DosFile& file) : FileRestore(file, file.Length()) {}
+  FileRestore(DosFile& file, int64_t length) : file_(file), length_(length) {}
 
   bool Keep(int64_t offset, int64_t size) {
     size = std::min(size, length_ - offset);
@@ -57,6 +58,11 @@ class FileRestore {
     if (!file_.Seek(offset) || file_.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
     kept_.push_back({offset, std::move(bytes)});
     return true;
+  }
+
+  // The same for bytes already read from there.
+  void Keep(int64_t offset, const uint8_t* bytes, size_t size) {
+    if (size > 0) kept_.push_back({offset, std::vector<uint8_t>(bytes, bytes + size)});
   }
 
   void PutBack() {
@@ -88,9 +94,8 @@ void RedrawAndShow(int16_t message) {
 }
 
 // The header of an existing output file: a WAD whose directory lies inside it.
-bool ReadWadHeader(DosFile& file, int32_t& count, int32_t& directory, int64_t length) {
-  uint8_t header[kHeaderSize];
-  if (!file.Seek(0) || file.Read(header, sizeof header) != sizeof header) return false;
+bool ReadWadHeader(DosFile& file, uint8_t* header, int32_t& count, int32_t& directory, int64_t length) {
+  if (!file.Seek(0) || file.Read(header, kHeaderSize) != kHeaderSize) return false;
   if (std::memcmp(header, "IWAD", 4) != 0 && std::memcmp(header, "PWAD", 4) != 0) return false;
   count = static_cast<int32_t>(platform::LoadLe32(header + 4));
   directory = static_cast<int32_t>(platform::LoadLe32(header + 8));
@@ -101,7 +106,8 @@ bool ReadWadHeader(DosFile& file, int32_t& count, int32_t& directory, int64_t le
 StoreResult WriteIntoPwad(DosFile& pwad, bool created, const char* lumpName, const LumpSource& source) {
   const int64_t length = pwad.Length();
   int32_t count = 0, directory = kHeaderSize;
-  if (!created && !ReadWadHeader(pwad, count, directory, length)) return StoreResult::kWriteError;
+  uint8_t oldHeader[kHeaderSize];
+  if (!created && !ReadWadHeader(pwad, oldHeader, count, directory, length)) return StoreResult::kWriteError;
 
   if (SecondDirectory.size() < static_cast<size_t>(count)) SecondDirectory.resize(count);
   std::vector<uint8_t> records(static_cast<size_t>(count) * kRecordSize);
@@ -130,9 +136,11 @@ StoreResult WriteIntoPwad(DosFile& pwad, bool created, const char* lumpName, con
   if (source.length < 0 || newDirectory + static_cast<int64_t>(kept.size()) * kRecordSize > INT32_MAX)
     return StoreResult::kWriteError;
 
-  FileRestore restore(pwad);
-  if (!restore.Keep(0, kHeaderSize) || !restore.Keep(directory, static_cast<int64_t>(count) * kRecordSize))
-    return StoreResult::kWriteError;
+  FileRestore restore(pwad, length);
+  if (!created) {
+    restore.Keep(0, oldHeader, kHeaderSize);
+    restore.Keep(directory, records.data(), records.size());
+  }
 
   uint8_t header[kHeaderSize];
   std::memcpy(header, "PWAD", 4);
@@ -204,7 +212,12 @@ void WriteResourceToIwad() {
   FileRestore restore(*OpenWad);
   StoreResult result = StoreResult::kDone;
   int64_t newDirectory = DirectoryOffset;
-  if (newSize > entry.size) {
+  // Data written in place must not land on the header or the directory, as
+  // it would for a record that points there.
+  const int64_t directoryEnd = DirectoryOffset + static_cast<int64_t>(EntryCount) * kRecordSize;
+  const bool overlaps = entry.offset < kHeaderSize ||
+                        (entry.offset < directoryEnd && entry.offset + newSize > DirectoryOffset);
+  if (newSize > entry.size || overlaps) {
     // Data and directory go behind everything the file holds and the header
     // is switched last: until then the old directory stays in force.
     const int64_t at = restore.length();

@@ -61,10 +61,10 @@ std::string ProposedFileName(int entry, const char* extension, bool vileRule) {
   return std::string(FirstFieldText) + extension;
 }
 
-std::string ProposedPwadName(int entry) {
+std::string ProposedPwadName(int entry, bool vileRule) {
   if (MarkedCount > 0 && Settings[kPutMarkedToOnePwad] == 2) return OnePwadName;
   if (!LastOutfileName.empty()) return LastOutfileName;
-  return ProposedFileName(entry, kExtensions[4]);
+  return ProposedFileName(entry, kExtensions[4], vileRule);
 }
 
 std::string LabelLine(const char* a, const char* b) {
@@ -106,7 +106,10 @@ bool AskNumber(int column, int row, int16_t& value) {
   return true;
 }
 
+bool BatchRunning = false;
+
 void RedrawDirectory() {
+  if (BatchRunning) return;
   DrawDirectoryScreen();
   DrawDirectoryList();
 }

@@ -31,7 +31,7 @@ void SetField(char* field, const std::string& text);
 std::string ProposedFileName(int entry, const char* extension, bool vileRule = true);
 // The PWAD proposed for entry i: its name with ".WAD", LastOutfileName once
 // one was used, OnePwadName in a batch that goes into one PWAD.
-std::string ProposedPwadName(int entry);
+std::string ProposedPwadName(int entry, bool vileRule = true);
 
 // A dialog box at column 27 from row top: the title line, the given lines
 // between the frame lines, the closing line.
@@ -47,6 +47,9 @@ bool AskNumber(int column, int row, int16_t& value);
 // digits (0 without any), the low 16 bits.
 int16_t ParseNumber(const char* text);
 
+// The directory screen and list, as every command leaves them. While a batch
+// over the marked resources runs, the batch redraws once at its end instead.
 void RedrawDirectory();
+extern bool BatchRunning;
 
 }  // namespace zeb
