@@ -158,8 +158,17 @@ TEST(PatchEditorTest, SavingAgainReplacesInPlaceAndKeepsThePwadsResources) {
   // The name of the first texture replaces that texture where it stands.
   ComposeTwoPatchTexture(driver, "", "new.wad", 5);
   ComposeTwoPatchTexture(driver, "mywall", "new.wad", 9);
+  // An existing RAW file is the source of the old textures.
+  ComposeTwoPatchTexture(driver, "mywall", "new.raw", 3);
+  ComposeTwoPatchTexture(driver, "second", "new.raw", 4);
   driver.Key(27).Key(27);
   driver.Run();
+
+  const std::vector<uint8_t> raw = dir.Read("NEW.RAW");
+  ASSERT_EQ(Get32(raw, 0), 905u);
+  const uint32_t last = Get32(raw, 4 + 4 * 904), before = Get32(raw, 4 + 4 * 903);
+  EXPECT_EQ(std::string(raw.begin() + before, raw.begin() + before + 8), std::string("MYWALL\0\0", 8));
+  EXPECT_EQ(std::string(raw.begin() + last, raw.begin() + last + 8), std::string("SECOND\0\0", 8));
 
   const std::vector<uint8_t> wad = dir.Read("NEW.WAD");
   const auto records = ReadRecords(wad);
