@@ -11,7 +11,7 @@ from PIL import Image
 out = sys.argv[1]
 wad_path = sys.argv[2]
 for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "razodar_pcx_fuzzer",
-             "wad_directory_fuzzer", "batch_fuzzer", "sound_reader_fuzzer"):
+             "wad_directory_fuzzer", "batch_fuzzer", "sound_reader_fuzzer", "texture_reader_fuzzer"):
     os.makedirs(os.path.join(out, name), exist_ok=True)
 
 
@@ -127,3 +127,20 @@ voc = b"Creative Voice File\x1a" + struct.pack("<HHH", 26, 0x010A, 0x1129)
 samples = bytes(range(0, 250, 5))
 voc += bytes([1]) + struct.pack("<I", len(samples) + 2)[:3] + bytes([166, 0]) + samples + b"\0"
 put("sound_reader_fuzzer", "sound.voc", voc)
+
+
+# Texture resources: a PNAMES part (its length in the first two bytes) and
+# a texture resource, cut from Freedoom's to a few textures.
+lumps = {raw.rstrip(b"\0").decode("latin1"): wad[at:at + size] for at, size, raw in entries}
+pnames = lumps["PNAMES"][:4 + 8 * 40]
+pnames = struct.pack("<i", 40) + pnames[4:]
+texture1 = lumps["TEXTURE1"]
+for first, n in ((0, 3), (10, 6), (200, 2)):
+    positions = struct.unpack_from("<%di" % n, texture1, 4 + 4 * first)
+    body = b"".join(texture1[p:p + 22 + 10 * struct.unpack_from("<h", texture1, p + 20)[0]] for p in positions)
+    records, at = [], 4 + 4 * n
+    for p in positions:
+        records.append(at)
+        at += 22 + 10 * struct.unpack_from("<h", texture1, p + 20)[0]
+    resource = struct.pack("<i", n) + struct.pack("<%di" % n, *records) + body
+    put("texture_reader_fuzzer", "textures%d" % first, struct.pack("<H", len(pnames)) + pnames + resource)

@@ -271,14 +271,17 @@ TEST(BrowserKeysTest, ReturnOnTextureAndPNamesEmptiesTheSearch) {
   for (std::string name : {"texture1", "pnames"}) {
     Driver driver(dir);
     ScreenRecorder recorder(driver);
-    driver.Keys(name + "\r");
+    driver.Keys(name + "\r").Key(27);
     driver.Keys("poss");
     driver.Run();
     const auto& shots = recorder.shots;
-    const size_t afterReturn = name.size() + 1;
-    EXPECT_EQ(CursorNumber(shots[afterReturn]), CursorNumber(shots[afterReturn - 1])) << name;
-    // The editor's search field shows the emptied search.
-    EXPECT_EQ(Text(shots[afterReturn], 27, 22, 8), "        ") << name;
+    // The editor opens with an empty search field; ESC leaves it at the
+    // browser's position.
+    const size_t inEditor = name.size() + 1;
+    EXPECT_EQ(Text(shots[inEditor], 27, 22, 8), std::string(8, ' ')) << name;
+    EXPECT_EQ(CursorNumber(shots[inEditor + 1]), CursorNumber(shots[inEditor - 1])) << name;
+    // Back in the browser, its field shows the emptied search too.
+    EXPECT_EQ(Text(shots[inEditor + 1], 27, 22, 8), std::string(8, ' ')) << name;
     EXPECT_EQ(CursorNumber(shots.back()), first("POSS")) << name;
     EXPECT_EQ(Text(shots.back(), 27, 22, 8), "poss    ") << name;
   }

@@ -7,7 +7,5 @@ namespace zeb {
 char TextureLumpName[9] = {};
 
 void PlayMusic() {}
-void OpenTextureDirectory() {}
-void EditPNames() {}
 
 }  // namespace zeb

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "zeb/texture/texture_directory.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/modes.h"
 
@@ -66,6 +67,7 @@ void ResetGlobals() {
   PNamesListMode = PatchEditMode = TextureViewMode = PNamesEditMode = PNamesSelectMode = 0;
   std::memset(SearchString, 0, sizeof SearchString);
   SearchLength = 0;
+  ResetTextureState();
 }
 
 }  // namespace zeb

@@ -58,6 +58,8 @@ void ReadDirectoryRecords() {
   EntryCount = read;
 }
 
+}  // namespace
+
 void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
   OpenWad->Seek(pnames.offset);
   int32_t count = 0;
@@ -85,8 +87,6 @@ void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
     entry.resource = hit == lastIndex.end() ? kNoResource : hit->second;
   }
 }
-
-}  // namespace
 
 void DecodeDirectoryRecord(const uint8_t* record, WadDirEntry& entry) {
   entry.offset = LittleEndian32(record);

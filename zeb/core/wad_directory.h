@@ -42,6 +42,9 @@ void EncodeDirectoryRecord(int32_t offset, int32_t size, const char* name, uint8
 
 // Reads the header, the directory and (with ReadPNames) PNAMES of OpenWad.
 void ReadWadDirectory();
+// Reads the PNAMES resource pnames of OpenWad into PNamesTable; each name
+// stands for the last directory entry of that name (any case).
+void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength);
 
 // Whether a's first n characters equal b's without regard to case.
 bool NamePrefixEquals(const char* name, const char* prefix, size_t n);

@@ -160,6 +160,21 @@ size_t DosFile::Read(void* buffer, size_t bytes) {
   return std::fread(buffer, 1, bytes, file_);
 }
 
+size_t DosFile::ReadAt(int64_t offset, void* buffer, size_t bytes) {
+  if (bytes == 0 || offset < 0) return 0;
+  // Writes still in the stream's buffer go to the file first.
+  std::fflush(file_);
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t got = pread(fileno(file_), static_cast<char*>(buffer) + done, bytes - done,
+                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
 size_t DosFile::Write(const void* buffer, size_t bytes) {
   if (bytes == 0) return 0;
   return std::fwrite(buffer, 1, bytes, file_);

@@ -25,6 +25,9 @@ class DosFile {
   static std::unique_ptr<DosFile> Open(const std::string& name, const char* mode);
 
   size_t Read(void* buffer, size_t bytes);
+  // Reads at an offset in one system call, leaving the stream's position
+  // as it was; 0 bytes when offset is negative.
+  size_t ReadAt(int64_t offset, void* buffer, size_t bytes);
   size_t Write(const void* buffer, size_t bytes);
   // whence is SEEK_SET, SEEK_CUR or SEEK_END; true on success.
   bool Seek(int64_t offset, int whence = SEEK_SET);

@@ -29,6 +29,12 @@ LastFrame& Last() {
 // that share a folder add to it instead of overwriting.
 std::string NextName(const std::string& folder) {
   static int counter = 0;
+  // Numbering starts again in another folder.
+  static std::string lastFolder;
+  if (folder != lastFolder) {
+    lastFolder = folder;
+    counter = 0;
+  }
   for (;;) {
     char name[32];
     std::snprintf(name, sizeof name, "zeb-%04d.png", ++counter);
@@ -78,6 +84,11 @@ void MaybeSaveScreenshot(const Machine& machine) {
   for (uint8_t component : machine.dac) black = black && component == 0;
   if (black) return;
   LastFrame& last = Last();
+  static std::string lastFolder;
+  if (lastFolder != folder) {
+    lastFolder = folder;
+    last.saved = false;
+  }
   if (last.saved && std::memcmp(last.pixels, machine.vgaMemory, kVgaBytes) == 0 &&
       std::memcmp(last.dac, machine.dac, sizeof last.dac) == 0)
     return;
