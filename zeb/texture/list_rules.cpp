@@ -19,28 +19,28 @@ void ListPosition::Home() {
 void ListPosition::End() {
   if (count < kRows) {
     top = 0;
-    row = static_cast<int16_t>(std::max(count + 1, 2));
+    row = static_cast<int32_t>(std::max(count + 1, 2));
   } else {
-    top = static_cast<int16_t>(count - kRows);
+    top = static_cast<int32_t>(count - kRows);
     row = 23;
   }
 }
 
 void ListPosition::PageUp() {
-  top = static_cast<int16_t>(top - kPage);
+  top = static_cast<int32_t>(top - kPage);
   if (top < 0) Home();
 }
 
 void ListPosition::PageDown() {
-  top = static_cast<int16_t>(top + kPage);
+  top = static_cast<int32_t>(top + kPage);
   if (top > count - kRows) End();
 }
 
 void ListPosition::PageDownPNames() {
   if (count < kRows) return;
-  if (top + kPage <= count) top = static_cast<int16_t>(top + kPage);
+  if (top + kPage <= count) top = static_cast<int32_t>(top + kPage);
   if (top > count - kRows) {
-    top = static_cast<int16_t>(count - kRows);
+    top = static_cast<int32_t>(count - kRows);
     row = 23;
   }
 }
@@ -69,8 +69,8 @@ void ListPosition::KeepInside() {
   int first = std::clamp(static_cast<int>(top), 0, std::max(0, count - kRows));
   if (current < first) first = current;
   if (current > first + kRows - 1) first = current - (kRows - 1);
-  top = static_cast<int16_t>(first);
-  row = static_cast<int16_t>(current - first + 2);
+  top = static_cast<int32_t>(first);
+  row = static_cast<int32_t>(current - first + 2);
 }
 
 void ListPosition::PlaceFound(int i) {
@@ -85,8 +85,8 @@ void ListPosition::PlaceFound(int i) {
     first = last;
     r = i - first + 2;
   }
-  top = static_cast<int16_t>(first);
-  row = static_cast<int16_t>(r);
+  top = static_cast<int32_t>(first);
+  row = static_cast<int32_t>(r);
 }
 
 bool ListPosition::Move(int key, bool pnamesPageDown) {

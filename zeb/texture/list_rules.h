@@ -8,8 +8,8 @@
 namespace zeb {
 
 struct ListPosition {
-  int16_t& top;
-  int16_t& row;
+  int32_t& top;
+  int32_t& row;
   int count;
 
   int Current() const { return top + row - 2; }

@@ -164,8 +164,8 @@ void ClearCanvas() {
 void ViewCursorPatch() {
   const int current = Position().Current();
   if (current < 0 || current >= static_cast<int>(SelectedPatches.size())) return;
-  const int16_t top = ListTop;
-  ListTop = static_cast<int16_t>(SelectedPatches[static_cast<size_t>(current)] - CursorRow + 2);
+  const int32_t top = ListTop;
+  ListTop = static_cast<int32_t>(SelectedPatches[static_cast<size_t>(current)] - CursorRow + 2);
   ShowGraphic();
   ListTop = top;
 }

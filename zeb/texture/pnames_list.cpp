@@ -77,8 +77,8 @@ void ToggleMark() {
 void ViewCursorResource() {
   const WadDirEntry* entry = ResourceOf(Position().Current());
   if (entry == nullptr) return;
-  const int16_t top = ListTop;
-  ListTop = static_cast<int16_t>(PNamesTable[static_cast<size_t>(Position().Current())].resource - CursorRow + 2);
+  const int32_t top = ListTop;
+  ListTop = static_cast<int32_t>(PNamesTable[static_cast<size_t>(Position().Current())].resource - CursorRow + 2);
   ShowGraphic();
   ListTop = top;
   DrawPNamesList();

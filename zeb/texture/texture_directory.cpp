@@ -23,8 +23,8 @@ namespace zeb {
 std::vector<TextureEntry> TextureTable;
 uint16_t TextureCount = 0;
 int TextureResourceEntry = -1;
-int16_t TextureListTop = 0;
-int16_t TextureCursorRow = 2;
+int32_t TextureListTop = 0;
+int32_t TextureCursorRow = 2;
 int16_t TextureWidth = 0;
 int16_t TextureHeight = 0;
 int16_t TexturePatchCount = 0;

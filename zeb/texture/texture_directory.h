@@ -16,8 +16,8 @@ extern uint16_t TextureCount;
 // The directory entry of the texture resource being shown.
 extern int TextureResourceEntry;
 // List position, kept between visits.
-extern int16_t TextureListTop;
-extern int16_t TextureCursorRow;
+extern int32_t TextureListTop;
+extern int32_t TextureCursorRow;
 // The highlighted texture's values, read from the file with each panel.
 extern int16_t TextureWidth;
 extern int16_t TextureHeight;
