@@ -61,8 +61,8 @@ def main():
         # the frame before "start", sample "last" ends within the frame after
         # "end". Both ends are known to a frame, so the alignment (where the
         # first sample begins, how many frames a sample lasts) is searched in
-        # fractions of a frame around them, on every 50th sample, and the
-        # best is then counted on all of them.
+        # fractions of a frame around them, on every sample (every 50th of long
+        # sounds), and the best is then counted on all of them.
         count = last + 1 - first
 
         def matches(origin, length, step):
@@ -76,7 +76,10 @@ def main():
 
         candidates = [(start - o / 16, (end + 1 - start + d / 8) / count)
                       for o in range(0, 16) for d in range(-8, 9)]
-        origin, length = max(candidates, key=lambda c: matches(c[0], c[1], 50))
+        # Short sounds are searched on every sample: a sparse probe can pick
+        # an alignment that is off by a fraction of a frame.
+        step = max(1, min(50, count // 2000))
+        origin, length = max(candidates, key=lambda c: matches(c[0], c[1], step))
         print("%.3f" % (out_rate / length), matches(origin, length, 1), count, start, end)
     else:
         sys.exit("unknown mode")
