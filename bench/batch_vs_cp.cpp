@@ -17,7 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
+
 namespace {
+
+using zeb::bench::RunChild;
+using zeb::bench::Times;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -99,35 +104,9 @@ Setup& Work() {
   return setup;
 }
 
-struct Times {
-  double wall = 0, cpu = 0;  // seconds; cpu is user + system time of the child
-};
-
 // Runs a program in the work folder with standard input from a file.
 Times Run(const std::vector<std::string>& command, const char* input = "/dev/null") {
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(Work().dir.c_str()) != 0) _exit(127);
-    int in = open(input, O_RDONLY), out = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    std::vector<std::string> copies = command;
-    std::vector<char*> argv;
-    for (std::string& part : copies) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  Times times;
-  times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  times.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return times;
+  return RunChild(command, Work().dir.string(), input);
 }
 
 // One operation against cp, alternated in every iteration.

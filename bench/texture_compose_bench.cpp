@@ -22,15 +22,16 @@
 #include "zeb/texture/texture_directory.h"
 #include "zeb/view/graphics.h"
 
+#include "bench/child_process.h"
+
 namespace {
+
+using zeb::bench::RunChild;
+using zeb::bench::Times;
 
 namespace fs = std::filesystem;
 
 const char* kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
-
-struct Times {
-  double wall = 0, cpu = 0;
-};
 
 double ProcessCpu() {
   timespec t{};
@@ -85,24 +86,7 @@ Times Deutex() {
   const fs::path out = Work().dir / "out";
   fs::remove_all(out);
   fs::create_directories(out);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(Work().dir.c_str()) != 0) _exit(127);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl("/usr/games/deutex", "deutex", "-doom2", "iwad", "-dir", "out", "-textures", "-xtract", nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  Times t;
-  t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return t;
+  return RunChild({"/usr/games/deutex", "-doom2", "iwad", "-dir", "out", "-textures", "-xtract"}, Work().dir);
 }
 
 void BM_ViewAllTexturesVsDeutex(benchmark::State& state) {

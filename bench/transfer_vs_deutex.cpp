@@ -21,7 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
+
 namespace {
+
+using zeb::bench::RunChild;
+using zeb::bench::Times;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -88,43 +93,6 @@ Setup& Work() {
   return setup;
 }
 
-struct Times {
-  double wall = 0, cpu = 0;
-  Times& operator+=(const Times& other) {
-    wall += other.wall;
-    cpu += other.cpu;
-    return *this;
-  }
-};
-
-// Wall and processor time of a program run in folder with standard input
-// from a file.
-Times Run(const std::vector<std::string>& command, const fs::path& folder, const fs::path& input = "/dev/null") {
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    int in = open(input.c_str(), O_RDONLY), out = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    std::vector<std::string> copies = command;
-    std::vector<char*> argv;
-    for (std::string& part : copies) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  Times times;
-  times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  times.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return times;
-}
-
 void BM_SpritesToGifVsDeutex(benchmark::State& state) {
   Setup& work = Work();
   Times zebTotal, deutexTotal;
@@ -132,10 +100,10 @@ void BM_SpritesToGifVsDeutex(benchmark::State& state) {
     // Both write into a folder without the files they are about to write.
     for (const auto& entry : fs::directory_iterator(work.dir / "zeb"))
       if (entry.path().extension() == ".GIF") fs::remove(entry.path());
-    const Times zeb = Run({ZEB_BINARY}, work.dir / "zeb", work.dir / "export.keys");
+    const Times zeb = RunChild({ZEB_BINARY}, work.dir / "zeb", work.dir / "export.keys");
     fs::remove_all(work.dir / "deutex" / "out");
     fs::create_directory(work.dir / "deutex" / "out");
-    const Times deutex = Run({kDeutex, "-doom2", ".", "-dir", "out", "-sprites", "-gif", "-extract", "doom2.wad"},
+    const Times deutex = RunChild({kDeutex, "-doom2", ".", "-dir", "out", "-sprites", "-gif", "-extract", "doom2.wad"},
                               work.dir / "deutex");
     zebTotal += zeb;
     deutexTotal += deutex;
@@ -157,10 +125,10 @@ void BM_SpritesToOnePwadVsCp(benchmark::State& state) {
   Times zebTotal, cpTotal;
   for (auto _ : state) {
     fs::remove(pwad);
-    const Times zeb = Run({ZEB_BINARY}, work.dir / "zeb", work.dir / "pwad.keys");
+    const Times zeb = RunChild({ZEB_BINARY}, work.dir / "zeb", work.dir / "pwad.keys");
     fs::copy_file(pwad, work.dir / "same-size", fs::copy_options::overwrite_existing);
     fs::remove(work.dir / "copy");
-    const Times cp = Run({"cp", (work.dir / "same-size").string(), (work.dir / "copy").string()}, work.dir);
+    const Times cp = RunChild({"cp", (work.dir / "same-size").string(), (work.dir / "copy").string()}, work.dir);
     zebTotal += zeb;
     cpTotal += cp;
     state.SetIterationTime(zeb.wall);
