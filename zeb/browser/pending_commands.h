@@ -1,5 +1,5 @@
 // Commands the browser dispatches to but that are built elsewhere: exports,
-// imports, the sound and music players, the texture directory and the
+// imports, the music player, the texture directory and the
 // PNames editor. Until they arrive, pending_commands.cpp holds empty bodies
 // so that the key table is complete; each command replaces its body there.
 #pragma once
@@ -24,7 +24,6 @@ void RunForMarked(void (*command)());
 // 1 when a PWAD name was accepted, -1 when cancelled.
 int16_t AskOnePwadName();
 
-void PlaySound();
 void PlayMusic();
 void OpenTextureDirectory();
 void EditPNames();

@@ -11,6 +11,7 @@
 #include "zeb/core/setup_screen.h"
 #include "zeb/music/music.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/presenter.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/view/palettes.h"
@@ -260,11 +261,13 @@ void Terminate(int16_t code) {
 int ZebMain(const std::vector<std::string>& arguments) {
   ResetGlobals();
   Pc().Reset();
+  platform::PowerOn();
   try {
     Run(arguments);
   } catch (const ProgramEnd&) {
   }
   AuxFile.reset();
+  platform::PowerOff();
   return 0;
 }
 

@@ -11,8 +11,9 @@ void HeadlessPresenter::AddKeys(const std::string& codes, bool alt) {
 
 void HeadlessPresenter::WaitForInput(Machine& machine) {
   if (onKeyRead) onKeyRead(machine);
+  while (!script_.empty() && script_.front().pausePolls >= 0) script_.pop_front();
   if (!script_.empty()) {
-    machine.PushKey(script_.front().code, script_.front().alt);
+    machine.PushKey(script_.front().key.code, script_.front().key.alt);
     script_.pop_front();
     return;
   }
@@ -21,9 +22,14 @@ void HeadlessPresenter::WaitForInput(Machine& machine) {
 }
 
 void HeadlessPresenter::PollInput(Machine& machine) {
+  if (onPoll) onPoll(machine);
   // Scripted keys are there at once; an ended script does not press ESC here.
+  while (!script_.empty() && script_.front().pausePolls >= 0) {
+    if (script_.front().pausePolls-- > 0) return;
+    script_.pop_front();
+  }
   if (!script_.empty()) {
-    machine.PushKey(script_.front().code, script_.front().alt);
+    machine.PushKey(script_.front().key.code, script_.front().key.alt);
     script_.pop_front();
   }
 }

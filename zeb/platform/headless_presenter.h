@@ -18,11 +18,14 @@ class HeadlessPresenter : public Presenter {
   // closed input does. A program that keeps reading after that is stuck, and
   // the presenter says so instead of spinning forever.
   void AddKeys(const std::string& codes, bool alt = false);
-  void AddKey(uint8_t code, bool alt = false) { script_.push_back({code, alt}); }
+  void AddKey(uint8_t code, bool alt = false) { script_.push_back({KeyEvent{code, alt}, -1}); }
   void AddExtendedKey(uint8_t scan, bool alt = false) {
     AddKey(0, alt);
     AddKey(scan, alt);
   }
+  // The next count polls for a waiting key (KeyWaiting) find none, as if the
+  // user paused; a blocking read does not wait for them.
+  void AddPause(int polls) { script_.push_back({KeyEvent{}, polls}); }
 
   void WaitForInput(Machine& machine) override;
   void PollInput(Machine& machine) override;
@@ -39,9 +42,15 @@ class HeadlessPresenter : public Presenter {
   const std::deque<std::string>& commands() const { return commands_; }
   // Called with the machine at every key read, before the key is taken.
   std::function<void(Machine&)> onKeyRead;
+  // Called with the machine at every poll for a waiting key.
+  std::function<void(Machine&)> onPoll;
 
  private:
-  std::deque<KeyEvent> script_;
+  struct ScriptItem {
+    KeyEvent key;
+    int pausePolls = -1;  // -1: a key; otherwise polls left in a pause
+  };
+  std::deque<ScriptItem> script_;
   std::string console_;
   std::deque<std::string> commands_;
   uint8_t finalScreen_[kTextBytes] = {};

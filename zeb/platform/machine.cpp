@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/presenter.h"
 #include "zeb/platform/screenshot.h"
 
@@ -36,6 +37,9 @@ uint8_t Machine::ReadKey() {
 
 bool Machine::KeyWaiting() {
   if (keys_.empty() && presenter_ != nullptr) presenter_->PollInput(*this);
+  // A program asks this in a loop while it waits: let time pass instead of
+  // spinning a core.
+  if (keys_.empty()) IdleWait();
   return !keys_.empty();
 }
 

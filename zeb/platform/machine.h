@@ -59,7 +59,8 @@ class Machine {
   // Reads one character without echo; extended keys come as 0 then the scan
   // code. Waits through the presenter when the buffer is empty.
   uint8_t ReadKey();
-  // Whether a character is waiting (DOS kbhit); never blocks.
+  // Whether a character is waiting (DOS kbhit); never blocks, but lets a
+  // moment of emulated time pass when none is (pc_hardware.h, IdleWait).
   bool KeyWaiting();
   // Presenters put keys in here.
   void PushKey(uint8_t code, bool alt = false) { keys_.push_back({code, alt}); }

@@ -43,13 +43,17 @@ void StderrCapture::Replay() {
   }
 }
 
-void StderrCapture::End() {
+void StderrCapture::End() { Restore(true); }
+
+void StderrCapture::Discard() { Restore(false); }
+
+void StderrCapture::Restore(bool replay) {
   if (!active()) return;
   std::fflush(stderr);
   dup2(saved_, STDERR_FILENO);
   close(saved_);
   saved_ = -1;
-  Replay();
+  if (replay) Replay();
   close(log_);
   log_ = -1;
   if (!path_.empty()) unlink(path_.c_str());

@@ -16,11 +16,14 @@ class StderrCapture {
   void Begin();
   // Descriptor 2 is the original again and the held text is written to it.
   void End();
+  // As End, but the held text is dropped.
+  void Discard();
   // As End, with only calls a signal handler may make.
   void EndFromSignal();
   bool active() const { return saved_ >= 0; }
 
  private:
+  void Restore(bool replay);
   void Replay();
   int saved_ = -1;
   int log_ = -1;

@@ -9,5 +9,8 @@ void ShowGraphic();
 void HexDump();
 // The current resource as an 80 x 25 text-mode screen.
 void ShowTextScreen();
+// The digitised sound under the cursor through the Sound Blaster, under a
+// box; with "Sound output device" SP only the box.
+void PlaySound();
 
 }  // namespace zeb

@@ -1,0 +1,20 @@
+// Where the machine's sound goes: an SDL2 audio device, or, without one, a
+// thread that takes the sound at the pace of the wall clock and drops it,
+// or nothing at all (the virtual clock of tests and offline rendering). A
+// recording to ZEB_AUDIO_FILE takes the same sound in every case
+// (PcHardware::PowerOn). With a device or the pacer, the thread that takes
+// the sound drives emulated time (pc_hardware.h).
+#pragma once
+
+namespace zeb::platform {
+
+// For a run with a person: the SDL2 device, or the pacer when there is no
+// device; ZEB_CLOCK=virtual keeps the virtual clock. Call before the
+// terminal presenter starts, as the audio libraries may print to stderr.
+void StartAudio();
+// A pacer thread at speed times real time, without a device (tests).
+void StartPacedAudio(double speed);
+// Closes the device or stops the pacer; the virtual clock takes over.
+void StopAudio();
+
+}  // namespace zeb::platform

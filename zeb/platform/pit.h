@@ -1,0 +1,47 @@
+// The system timer (8253/8254), channel 0: counts the 1,193,182 Hz input
+// clock down from its reload value and raises IRQ 0 each time it runs out.
+// The reload is written to port 40h, low byte then high byte (the mode the
+// BIOS set); 0 stands for 65,536. As on the chip in the BIOS's mode, a new
+// reload takes effect when the count in progress runs out.
+#pragma once
+
+#include <cstdint>
+
+#include "zeb/platform/clock.h"
+#include "zeb/platform/pic.h"
+#include "zeb/platform/port_bus.h"
+
+namespace zeb::platform {
+
+constexpr int64_t kPitInputHz = 1'193'182;
+
+class Pit : public PortDevice, public TimedDevice {
+ public:
+  Pit(PortBus& bus, Clock& clock, Pic& pic);
+  ~Pit() override;
+  // The BIOS's programming: 65,536, about 18.2 interrupts per second.
+  void Reset();
+
+  uint32_t reload() const { return reload_; }
+
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+  int64_t NextEventTime() const override { return nextFire_; }
+  void RunEvent(int64_t now) override;
+
+ private:
+  void ScheduleNext();
+  PortBus& bus_;
+  Clock& clock_;
+  Pic& pic_;
+  uint32_t reload_ = 65536;
+  uint32_t pendingReload_ = 0;  // 0: none written
+  bool highByteNext_ = false;
+  uint8_t lowByte_ = 0;
+  int64_t nextFire_ = 0;
+  // Fraction of a nanosecond carried between periods, in 1/kPitInputHz ns,
+  // so that the rate does not drift.
+  int64_t remainder_ = 0;
+};
+
+}  // namespace zeb::platform

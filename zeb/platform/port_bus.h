@@ -1,0 +1,49 @@
+// The ISA bus: routes the program's port reads and writes to the device that
+// answers at a port. A port no device answers reads FFh; writes to it go
+// nowhere.
+//
+// How a device plugs in: derive from PortDevice and Map the ports it answers
+// (one range or several) from its constructor; Unmap in its destructor.
+// In and Out receive the full port number, so a device at a movable base
+// (the Sound Blaster) subtracts its base itself. A word access is two byte
+// accesses, low byte at the port, high byte at port + 1.
+//
+// Before a write that changes what the device sounds like, an audio source
+// calls AudioSource::CatchUp (audio_source.h) so the change is heard at its
+// place in time. A read that costs time on real hardware may advance the
+// clock (Clock::Advance) from In.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zeb::platform {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual uint8_t In(uint16_t port) = 0;
+  virtual void Out(uint16_t port, uint8_t value) = 0;
+};
+
+class PortBus {
+ public:
+  // The device answers ports first .. first + count - 1. A later mapping of
+  // the same port wins.
+  void Map(uint16_t first, int count, PortDevice* device);
+  void Unmap(PortDevice* device);
+
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+
+ private:
+  struct Range {
+    uint16_t first;
+    int count;
+    PortDevice* device;
+  };
+  PortDevice* Find(uint16_t port) const;
+  std::vector<Range> ranges_;
+};
+
+}  // namespace zeb::platform
