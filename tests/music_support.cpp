@@ -13,11 +13,19 @@ uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
   return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<uint32_t>(d[at + 3]) << 24;
 }
 
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<uint8_t> data(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return data;
+}
+
 }  // namespace
 
 std::vector<Lump> ReadLumps(const std::string& wad, const std::string& prefix) {
-  std::ifstream in(wad, std::ios::binary);
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> file = ReadWhole(wad);
   std::vector<Lump> lumps;
   if (file.size() < 12) return lumps;
   const uint32_t count = Le32(file, 4);
@@ -112,6 +120,62 @@ double StrongestFrequency(const std::vector<double>& samples, double rate, doubl
     if (power > bestPower) bestPower = power, best = f;
   }
   return best;
+}
+
+}  // namespace zeb::testing
+
+namespace zeb::testing {
+
+std::vector<double> Recording::Channel(int channel, size_t first, size_t last) const {
+  std::vector<double> out;
+  last = std::min(last, frames());
+  for (size_t frame = first; frame < last; ++frame) out.push_back(samples[frame * channels + channel]);
+  return out;
+}
+
+Recording ReadRecording(const std::string& path) {
+  const std::vector<uint8_t> file = ReadWhole(path);
+  Recording recording;
+  if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
+    return recording;
+  size_t at = 12;
+  int bits = 0;
+  while (at + 8 <= file.size()) {
+    const uint32_t size = Le32(file, at + 4);
+    const size_t body = at + 8;
+    const size_t end = std::min<size_t>(file.size(), body + size);
+    if (std::memcmp(&file[at], "fmt ", 4) == 0 && size >= 16) {
+      recording.channels = file[body + 2] | file[body + 3] << 8;
+      recording.rate = static_cast<int>(Le32(file, body + 4));
+      bits = file[body + 14] | file[body + 15] << 8;
+    } else if (std::memcmp(&file[at], "data", 4) == 0 && bits == 16) {
+      for (size_t i = body; i + 1 < end; i += 2)
+        recording.samples.push_back(static_cast<int16_t>(file[i] | file[i + 1] << 8));
+    }
+    at = body + size + (size & 1);
+  }
+  return recording;
+}
+
+double Peak(const std::vector<double>& samples) {
+  double peak = 0;
+  for (double x : samples) peak = std::max(peak, std::abs(x));
+  return peak;
+}
+
+}  // namespace zeb::testing
+
+namespace zeb::testing {
+
+double PowerAt(const std::vector<double>& samples, double rate, double frequency) {
+  const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+  double s1 = 0, s2 = 0;
+  for (double x : samples) {
+    const double s0 = x + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
 }
 
 }  // namespace zeb::testing

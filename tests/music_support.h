@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace zeb::testing {
+#include "tests/browser_support.h"
 
-struct Lump {
-  std::string name;
-  std::vector<uint8_t> data;
-};
+namespace zeb::testing {
 
 // Every lump of a WAD whose name begins with prefix, in directory order.
 std::vector<Lump> ReadLumps(const std::string& wad, const std::string& prefix);
@@ -39,5 +36,30 @@ namespace zeb::testing {
 // found by scanning with the Goertzel filter in steps of step Hz.
 double StrongestFrequency(const std::vector<double>& samples, double rate, double low, double high,
                           double step = 0.5);
+
+}  // namespace zeb::testing
+
+namespace zeb::testing {
+
+// A 16-bit PCM WAV file; empty samples when the file is not one.
+struct Recording {
+  int channels = 0;
+  int rate = 0;
+  std::vector<int16_t> samples;  // interleaved
+  // One channel's samples from frame first to frame last (exclusive).
+  std::vector<double> Channel(int channel, size_t first = 0, size_t last = SIZE_MAX) const;
+  size_t frames() const { return channels ? samples.size() / channels : 0; }
+};
+Recording ReadRecording(const std::string& path);
+
+// The largest absolute sample of a stretch.
+double Peak(const std::vector<double>& samples);
+
+}  // namespace zeb::testing
+
+namespace zeb::testing {
+
+// Power of the signal at one frequency (Goertzel).
+double PowerAt(const std::vector<double>& samples, double rate, double frequency);
 
 }  // namespace zeb::testing

@@ -16,7 +16,6 @@ void RunImportKey(int) {}
 void RunForMarked(void (*)()) {}
 int16_t AskOnePwadName() { return -1; }
 
-void PlayMusic() {}
 void OpenTextureDirectory() {}
 void EditPNames() {}
 

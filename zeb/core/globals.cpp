@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "zeb/music/instrument_bank.h"
+#include "zeb/music/mus_player.h"
+#include "zeb/music/opl_driver.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/modes.h"
 
@@ -66,6 +69,9 @@ void ResetGlobals() {
   PNamesListMode = PatchEditMode = TextureViewMode = PNamesEditMode = PNamesSelectMode = 0;
   std::memset(SearchString, 0, sizeof SearchString);
   SearchLength = 0;
+  ResetOplDriver();
+  ResetMusicPlayer();
+  ReleaseBank();
 }
 
 }  // namespace zeb

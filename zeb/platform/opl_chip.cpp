@@ -19,7 +19,7 @@ constexpr uint8_t kTimerFlag[2] = {0x40, 0x20};
 }  // namespace
 
 OplChip::OplChip(Model model, uint32_t outputRate, Wiring wiring)
-    : model_(model), wiring_(wiring), nuked_(std::make_unique<Nuked>()) {
+    : model_(model), wiring_(wiring), outputRate_(outputRate), nuked_(std::make_unique<Nuked>()) {
   OPL3_Reset(&nuked_->chip, outputRate);
 }
 
@@ -62,7 +62,10 @@ void OplChip::Write(int offset, uint8_t value, int64_t now) {
 }
 
 void OplChip::WriteRegister(uint16_t reg, uint8_t value, int64_t now) {
-  if (logging_) log_.emplace_back(reg, value);
+  if (logging_) {
+    log_.emplace_back(reg, value);
+    logTimes_.push_back(now);
+  }
   switch (reg) {
     case 0x02: timerCount_[0] = value; return;
     case 0x03: timerCount_[1] = value; return;
@@ -81,7 +84,18 @@ void OplChip::WriteRegister(uint16_t reg, uint8_t value, int64_t now) {
       return;
     default: break;
   }
+  registers_[reg & 0x1FF] = value;
   OPL3_WriteReg(&nuked_->chip, reg, value);
+}
+
+void OplChip::SetOutputRate(uint32_t rate) {
+  if (rate == outputRate_) return;
+  outputRate_ = rate;
+  OPL3_Reset(&nuked_->chip, rate);
+  // OPL3 mode first: it decides how the other registers are read.
+  OPL3_WriteReg(&nuked_->chip, 0x105, registers_[0x105]);
+  for (uint16_t reg = 0; reg < 0x200; ++reg)
+    if (reg != 0x105 && registers_[reg] != 0) OPL3_WriteReg(&nuked_->chip, reg, registers_[reg]);
 }
 
 void OplChip::Render(int16_t* stereo, size_t frames) {

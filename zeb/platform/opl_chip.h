@@ -36,11 +36,19 @@ class OplChip {
   // given at construction.
   void Render(int16_t* stereo, size_t frames);
 
-  // Every register write, in order, as (register, value); for tests.
-  void StartLog() { log_.clear(), logging_ = true; }
-  std::vector<std::pair<uint16_t, uint8_t>> TakeLog() { return std::exchange(log_, {}); }
+  // Every register write, in order, as (register, value), and the emulated
+  // time of each; for tests.
+  void StartLog() { log_.clear(), logTimes_.clear(), logging_ = true; }
+  std::vector<std::pair<uint16_t, uint8_t>> TakeLog() {
+    logTimes_.clear();
+    return std::exchange(log_, {});
+  }
+  std::vector<int64_t> LogTimes() const { return logTimes_; }
 
   Model model() const { return model_; }
+  uint32_t outputRate() const { return outputRate_; }
+  // Resamples at another rate from now on; the registers keep their values.
+  void SetOutputRate(uint32_t rate);
 
  private:
   void UpdateTimers(int64_t now);
@@ -48,6 +56,8 @@ class OplChip {
 
   Model model_;
   Wiring wiring_;
+  uint32_t outputRate_;
+  uint8_t registers_[0x200] = {};  // as last written, to carry over a new rate
   struct Nuked;
   std::unique_ptr<Nuked> nuked_;
   uint16_t address_ = 0;
@@ -60,6 +70,7 @@ class OplChip {
 
   bool logging_ = false;
   std::vector<std::pair<uint16_t, uint8_t>> log_;
+  std::vector<int64_t> logTimes_;
 };
 
 }  // namespace zeb::platform
