@@ -398,6 +398,49 @@ TEST_F(MusicPlay, FailuresShowTheirMessage) {
   }
 }
 
+TEST_F(MusicPlay, ANewPieceStopsTheOneInTheBackgroundAndKeepsItsInstruments) {
+  const Bytes first = testing::MusResource(
+      Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 400), Group({ReleaseNote(0, 69)}, 10)}));
+  // No instrument change: channel 0 still plays the ocarina.
+  const Bytes second = testing::MusResource(Score({Group({PlayNote(0, 72, 127)}, 50), Group({ReleaseNote(0, 72)}, 10)}));
+  const Played played = PlayLumps({{"D_ONE", first}, {"D_TWO", second}}, " ", [](Played& p, platform::Machine&) {
+    if (p.screens.size() == 2) {
+      // Half a second in the background, then down to the second piece.
+      Hardware().PassVirtualTime(kNanosPerSecond / 2);
+      p.presenter->AddKey('P');
+    }
+    if (p.screens.size() == 3) p.presenter->AddKey(13);
+  });
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 2u);
+  // The first piece was silenced before the second began.
+  int silenced = 0;
+  for (size_t i = on[0]; i < on[1]; ++i)
+    if ((played.writes[i].first & 0xE0) == 0x40 && played.writes[i].second == 0x3F) ++silenced;
+  EXPECT_GE(silenced, 36);
+  // The second note's voice took the ocarina's first operator byte.
+  const Bytes bank = FreedoomBank();
+  const uint8_t ocarinaModulator = bank[8 + kOcarina * 36 + 4];
+  bool loaded = false;
+  for (size_t i = on[1]; i-- > on[0];) {
+    if ((played.writes[i].first & 0xFF) >= 0x20 && (played.writes[i].first & 0xFF) < 0x36) {
+      loaded = played.writes[i].second == ocarinaModulator || played.writes[i].second == bank[8 + kOcarina * 36 + 11];
+      break;
+    }
+  }
+  EXPECT_TRUE(loaded);
+}
+
+TEST_F(MusicPlay, NothingPlaysWhileABiosWaitHoldsTheClock) {
+  const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 20)}), "",
+                                [](Played& p, platform::Machine&) {
+                                  if (p.screens.size() == 1) Hardware().biosData[0xA0] = 1;
+                                });
+  EXPECT_TRUE(played.Keys(true).empty());
+  for (const std::string& screen : played.screens) EXPECT_EQ(screen.find("Hit any key"), std::string::npos);
+  EXPECT_EQ(MusicPlaying, 0);
+}
+
 // Every music track of a Freedoom IWAD, fast-forwarded with SysReq held (one
 // event group per interrupt), with the WAD's own instrument bank: each one
 // plays to its end without a message, and none is silent.
