@@ -47,8 +47,9 @@ void PcHardware::PowerOn() {
   ResetBoard();
   card = std::make_unique<SoundCard>(Board{bus, clock, pic, mixer},
                                      ChooseSoundCard(std::getenv("ZEB_SOUND_CARD"), std::getenv("BLASTER")));
-  // The recording starts now: earlier sound is not part of this run.
-  DrainToNow();
+  // The recording starts now: earlier sound is not part of this run. (An
+  // audio thread takes every frame itself.)
+  if (timeSource_ == TimeSource::kVirtual) DrainToNow();
   if (const char* path = std::getenv("ZEB_AUDIO_FILE"); path != nullptr && *path != '\0') {
     if (!recording.Open(path, mixer.rate())) std::fprintf(stderr, "zeb: cannot create %s\n", path);
   }

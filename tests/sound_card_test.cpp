@@ -1,0 +1,64 @@
+// The card the environment chooses, and what answers at its ports.
+#include <gtest/gtest.h>
+
+#include "tests/audio_support.h"
+#include "zeb/platform/pc_hardware.h"
+#include "zeb/platform/pc_io.h"
+
+namespace zeb::testing {
+namespace {
+
+using namespace zeb::platform;
+
+TEST(SoundCardChoice, CardAndBasePortFromTheEnvironment) {
+  struct Case {
+    const char* card;
+    const char* blaster;
+    SoundCardKind kind;
+    uint16_t base;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, SoundCardKind::kSb16, 0x220},
+      {"sb16", "A240 I5 D1 T4", SoundCardKind::kSb16, 0x240},
+      {"sbpro", "I7 D1 A260 T4", SoundCardKind::kSbPro, 0x260},
+      {"adlib", nullptr, SoundCardKind::kAdlib, 0x220},
+      {"none", "A240", SoundCardKind::kNone, 0x240},
+      {"gus", nullptr, SoundCardKind::kSb16, 0x220},    // unknown: the default card
+      {nullptr, "a240 I5", SoundCardKind::kSb16, 0x220},  // only an upper-case A counts
+      {nullptr, "AX I5", SoundCardKind::kSb16, 0x220},
+      {nullptr, "A22", SoundCardKind::kSb16, 0x022},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.card ? test.card : "-") + " " + (test.blaster ? test.blaster : "-"));
+    const SoundCardChoice choice = ChooseSoundCard(test.card, test.blaster);
+    EXPECT_EQ(choice.kind, test.kind);
+    EXPECT_EQ(choice.basePort, test.base);
+  }
+}
+
+TEST(SoundCardChoice, DspAnswersOnlyOnCardsThatHaveOne) {
+  ScopedEnvironment recording("ZEB_AUDIO_FILE", nullptr);
+  ScopedEnvironment blaster("BLASTER", "A240");
+  for (const char* card : {"sb16", "sbpro", "adlib", "none"}) {
+    SCOPED_TRACE(card);
+    ScopedEnvironment chosen("ZEB_SOUND_CARD", card);
+    PowerOn();
+    const bool hasDsp = std::string(card).rfind("sb", 0) == 0;
+    OutPort(0x246, 1);
+    OutPort(0x246, 0);
+    EXPECT_EQ(InPort(0x24A), hasDsp ? 0xAA : 0xFF) << "reset answer";
+    EXPECT_EQ(InPort(0x24C) & 0x80, hasDsp ? 0 : 0x80) << "ready for a byte";
+    OutPort(0x24C, 0xE1);
+    const uint8_t major = InPort(0x24A);
+    if (hasDsp) {
+      EXPECT_EQ(major, std::string(card) == "sb16" ? 4 : 3) << "DSP version";
+    }
+    OutPort(0x226, 1);
+    OutPort(0x226, 0);
+    EXPECT_EQ(InPort(0x22A), 0xFF) << "nothing at 220h";
+    PowerOff();
+  }
+}
+
+}  // namespace
+}  // namespace zeb::testing
