@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "tests/audio_support.h"
 #include "tests/browser_support.h"
@@ -12,6 +15,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/music/mus_player.h"
 #include "zeb/music/music.h"
+#include "zeb/platform/audio_output.h"
 #include "zeb/platform/headless_presenter.h"
 #include "zeb/platform/opl_device.h"
 #include "zeb/platform/pc_hardware.h"
@@ -133,11 +137,14 @@ class MusicPlay : public ::testing::Test {
       std::string rows;
       for (int row = 0; row < platform::kTextRows; ++row) rows += machine.TextRow(row) + "\n";
       played.screens.push_back(rows);
+      // An audio thread may be running the clock interrupt meanwhile.
+      std::unique_lock<std::recursive_mutex> lock(Hardware().mutex);
       platform::OplDevice* device = Hardware().card ? Hardware().card->Find<platform::OplDevice>() : nullptr;
       if (first) {
         played.powerOn = Hardware().clock.Now();
         if (device) device->chip(0).StartLog();
         first = false;
+        lock.unlock();
         if (onKeyRead) onKeyRead(played, machine);
         return;
       }
@@ -147,6 +154,7 @@ class MusicPlay : public ::testing::Test {
         played.times.insert(played.times.end(), times.begin(), times.end());
         played.writes.insert(played.writes.end(), writes.begin(), writes.end());
       }
+      lock.unlock();
       if (onKeyRead) onKeyRead(played, machine);
     };
     driver.Key(13).Keys(moreKeys);
@@ -439,6 +447,29 @@ TEST_F(MusicPlay, NothingPlaysWhileABiosWaitHoldsTheClock) {
   EXPECT_TRUE(played.Keys(true).empty());
   for (const std::string& screen : played.screens) EXPECT_EQ(screen.find("Hit any key"), std::string::npos);
   EXPECT_EQ(MusicPlaying, 0);
+}
+
+TEST_F(MusicPlay, PlaysTheSameWithTimeDrivenByAnAudioThread) {
+  // The clock interrupt runs the score on the audio thread, at ten times
+  // real speed, while the browser waits for a key.
+  platform::StartPacedAudio(10.0);
+  bool ended = false;
+  const Played played = PlayMus(
+      Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 140), Group({ReleaseNote(0, 69)}, 10)}), " ",
+      [&](Played& p, platform::Machine&) {
+        if (p.screens.size() != 2) return;
+        for (int i = 0; i < 2000 && !MusicEnded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ended = MusicEnded();
+        p.presenter->AddKey('P');
+      });
+  platform::StopAudio();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(MusicPlaying, 0);
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 1u);
+  const double start = played.Seconds(on[0]);
+  const std::vector<double> note = played.Left(start + 0.1, start + 0.9);
+  EXPECT_NEAR(testing::StrongestFrequency(note, played.recording.rate, 300, 600), 440, 4.4);
 }
 
 // Every music track of a Freedoom IWAD, fast-forwarded with SysReq held (one
