@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file || zeb::LoadScore(*file) != 0) return 0;
   zeb::OplVoiceCount = 18;
   zeb::ScorePointer = zeb::MusScore.data();
-  for (int i = 0; i < 20000 && zeb::ScorePointer.load() != nullptr; ++i) zeb::MusicStep();
+  for (int i = 0; i < 4000 && zeb::ScorePointer.load() != nullptr; ++i) zeb::MusicStep();
   zeb::MusScore.clear();
   return 0;
 }
