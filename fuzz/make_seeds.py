@@ -1,6 +1,7 @@
 """Writes the seed corpora of the fuzz targets into the folder given: a few
 Freedoom pictures and flats for the drawer, small PIL-written GIF and PCX
-files for the readers."""
+files for the readers, Freedoom's shortest MIDI tracks and a small MUS score
+for the music player."""
 import io
 import os
 import struct
@@ -11,7 +12,8 @@ from PIL import Image
 out = sys.argv[1]
 wad_path = sys.argv[2]
 for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "razodar_pcx_fuzzer",
-             "wad_directory_fuzzer", "batch_fuzzer", "sound_reader_fuzzer", "texture_reader_fuzzer"):
+             "wad_directory_fuzzer", "batch_fuzzer", "sound_reader_fuzzer", "texture_reader_fuzzer",
+             "music_score_fuzzer"):
     os.makedirs(os.path.join(out, name), exist_ok=True)
 
 
@@ -31,6 +33,8 @@ for at, size, raw in entries:
     if size in (4096, 4160) and flats < 3:
         put("picture_drawer_fuzzer", name, bytes([1 + 16 * flats]) + data)
         flats += 1
+    elif name.startswith("D_") and size < 16384 and data[:4] == b"MThd":
+        put("music_score_fuzzer", name, data)
     elif 8 < size < 3000 and pictures < 12:
         w, h = struct.unpack_from("<hh", data)
         if 1 <= w <= 320 and 1 <= h <= 200:
@@ -144,3 +148,8 @@ for first, n in ((0, 3), (10, 6), (200, 2)):
         at += 22 + 10 * struct.unpack_from("<h", texture1, p + 20)[0]
     resource = struct.pack("<i", n) + struct.pack("<%di" % n, *records) + body
     put("texture_reader_fuzzer", "textures%d" % first, struct.pack("<H", len(pnames)) + pnames + resource)
+# A MUS score: instrument change, a note with its volume, pitch wheel, volume
+# and pan controllers, a release, delays of one and two bytes, the end.
+score = bytes([0x40, 0, 30, 0x10, 60 | 0x80, 100, 0x20, 160, 0x40, 3, 90, 0xC0, 4, 20, 0x81, 0x10,
+               0x80, 60, 5, 0xE0])
+put("music_score_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)

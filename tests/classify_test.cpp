@@ -72,7 +72,7 @@ TEST(ClassifyTest, FreedoomResourcesOfEveryKind) {
       {"floor0_1", "Graphic Resource [ 64, 64]", "Floor/Ceiling", 2, 0, 0, 0},
       {"dspistol", "Sound Resource", "", 0, 1, 0, 0},
       {"dppistol", "Speaker Sound Resource", "", 0, 0, 0, 0},
-      {"d_runnin", "Music Resource (MUS)", "", 0, 0, 1, 0},
+      {"d_runnin", "Music Resource (MIDI)", "", 0, 0, 1, 0},  // a standard MIDI file
       {"endoom", "Text mode screen", "", 0, 0, 0, 1},
       {"playpal", "Unknown", "", 0, 0, 0, 0},
   };

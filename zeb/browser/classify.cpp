@@ -148,6 +148,13 @@ void ClassifyEntry() {
     SoundFlag = 1;
     return;
   }
+  // Music made for today's WADs is a standard MIDI file; it plays too.
+  const bool midi = PictureSizeX == ('M' | 'T' << 8) && PictureSizeY == ('h' | 'd' << 8);
+  if (midi) {
+    WriteType("Music Resource (MIDI)          ");
+    MusicFlag = 1;
+    return;
+  }
   if (HasPrefix(entry.name, "D_") || HasPrefix(entry.name, "MUS")) {
     WriteType("Music Resource (MUS)           ");
     MusicFlag = 1;

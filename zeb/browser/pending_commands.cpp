@@ -6,6 +6,5 @@ namespace zeb {
 
 char TextureLumpName[9] = {};
 
-void PlayMusic() {}
 
 }  // namespace zeb

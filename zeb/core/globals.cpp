@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "zeb/texture/texture_directory.h"
+#include "zeb/music/instrument_bank.h"
+#include "zeb/music/mus_player.h"
+#include "zeb/music/opl_driver.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/modes.h"
 
@@ -68,6 +71,9 @@ void ResetGlobals() {
   std::memset(SearchString, 0, sizeof SearchString);
   SearchLength = 0;
   ResetTextureState();
+  ResetOplDriver();
+  ResetMusicPlayer();
+  ReleaseBank();
 }
 
 }  // namespace zeb

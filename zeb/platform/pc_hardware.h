@@ -22,6 +22,7 @@
 #include "zeb/platform/pic.h"
 #include "zeb/platform/pit.h"
 #include "zeb/platform/port_bus.h"
+#include "zeb/platform/rtc.h"
 #include "zeb/platform/sound_card.h"
 #include "zeb/platform/wav_sink.h"
 
@@ -49,6 +50,7 @@ class PcHardware {
   PortBus bus;
   Pic pic{bus};
   Pit pit{bus, clock, pic};
+  Rtc rtc{bus, clock, pic};
   AudioMixer mixer{kDefaultOutputRate};
   uint8_t biosData[256] = {};
   std::unique_ptr<SoundCard> card;

@@ -1,0 +1,519 @@
+// Scores played from the browser with Freedoom's instruments, recorded on
+// the virtual clock and read back from the recording and the chip's writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "tests/audio_support.h"
+#include "tests/browser_support.h"
+#include "tests/driver.h"
+#include "tests/music_support.h"
+#include "zeb/core/globals.h"
+#include "zeb/music/mus_player.h"
+#include "zeb/music/music.h"
+#include "zeb/platform/audio_output.h"
+#include "zeb/platform/headless_presenter.h"
+#include "zeb/platform/opl_device.h"
+#include "zeb/platform/pc_hardware.h"
+
+namespace zeb {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using platform::Hardware;
+using platform::kNanosPerSecond;
+
+constexpr double kInterrupt = 1.0 / 1024;  // seconds
+constexpr uint8_t kLast = 0x80;
+
+// Score events.
+Bytes SetInstrument(int channel, int program) { return {static_cast<uint8_t>(0x40 | channel), 0, static_cast<uint8_t>(program)}; }
+Bytes PlayNote(int channel, int note, int volume = -1) {
+  if (volume < 0) return {static_cast<uint8_t>(0x10 | channel), static_cast<uint8_t>(note)};
+  return {static_cast<uint8_t>(0x10 | channel), static_cast<uint8_t>(note | 0x80), static_cast<uint8_t>(volume)};
+}
+Bytes ReleaseNote(int channel, int note) { return {static_cast<uint8_t>(channel), static_cast<uint8_t>(note)}; }
+Bytes Wheel(int channel, int value) { return {static_cast<uint8_t>(0x20 | channel), static_cast<uint8_t>(value)}; }
+Bytes Controller(int channel, int number, int value) {
+  return {static_cast<uint8_t>(0x40 | channel), static_cast<uint8_t>(number), static_cast<uint8_t>(value)};
+}
+
+// One event group: the events, the last one marked, then the delay.
+Bytes Group(std::initializer_list<Bytes> events, uint32_t delay) {
+  Bytes group;
+  size_t last = 0;
+  for (const Bytes& event : events) {
+    last = group.size();
+    group.insert(group.end(), event.begin(), event.end());
+  }
+  group[last] |= kLast;
+  Bytes digits;
+  do {
+    digits.insert(digits.begin(), static_cast<uint8_t>((delay & 0x7F) | (digits.empty() ? 0 : 0x80)));
+    delay >>= 7;
+  } while (delay != 0);
+  group.insert(group.end(), digits.begin(), digits.end());
+  return group;
+}
+
+Bytes Score(std::initializer_list<Bytes> groups) {
+  Bytes score;
+  for (const Bytes& group : groups) score.insert(score.end(), group.begin(), group.end());
+  score.push_back(0xE0);  // end
+  return score;
+}
+
+Bytes FreedoomBank() {
+  Bytes bank = testing::ReadLumps(testing::kFreedoom2, "GENMIDI").at(0).data;
+  return bank;
+}
+
+// Pushes a key into the keyboard buffer at a moment of emulated time, as a
+// user would press it while the music plays.
+class KeyAt : public platform::TimedDevice {
+ public:
+  KeyAt(int64_t time, uint8_t key) : time_(time), key_(key) { Hardware().clock.Add(this); }
+  ~KeyAt() override { Hardware().clock.Remove(this); }
+  int64_t NextEventTime() const override { return time_; }
+  void RunEvent(int64_t) override {
+    platform::Pc().PushKey(key_);
+    time_ = platform::kNever;
+  }
+
+ private:
+  int64_t time_;
+  uint8_t key_;
+};
+
+struct Played {
+  testing::RunResult run;
+  testing::Recording recording;
+  std::vector<std::pair<uint16_t, uint8_t>> writes;
+  std::vector<int64_t> times;
+  int64_t powerOn = 0;  // emulated time of the first key read: frame 0 of the recording
+  std::vector<std::string> screens;  // the text screen at each key read
+  platform::HeadlessPresenter* presenter = nullptr;  // for keys given while the run goes on
+
+  double Seconds(size_t write) const { return static_cast<double>(times[write] - powerOn) / kNanosPerSecond; }
+  size_t Frame(double seconds) const { return static_cast<size_t>(seconds * recording.rate); }
+  // Indexes of writes to B0h..B8h (either bank) with the key-on bit as given.
+  std::vector<size_t> Keys(bool on) const {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < writes.size(); ++i)
+      if ((writes[i].first & 0xFF) >= 0xB0 && (writes[i].first & 0xFF) <= 0xB8 && ((writes[i].second & 0x20) != 0) == on)
+        found.push_back(i);
+    return found;
+  }
+  std::vector<double> Left(double from, double to) const { return recording.Channel(0, Frame(from), Frame(to)); }
+  std::vector<double> Right(double from, double to) const { return recording.Channel(1, Frame(from), Frame(to)); }
+};
+
+
+class MusicPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteDefaultConfig(dir_);
+    dir_.Write("GENMIDI.OP2", FreedoomBank());
+  }
+
+  // Plays the IWAD's first resource with RET, then the keys given; calls
+  // onKeyRead at every read of a key after the first.
+  Played PlayLumps(const std::vector<testing::Lump>& lumps, const std::string& moreKeys = "",
+              std::function<void(Played&, platform::Machine&)> onKeyRead = nullptr, const char* card = "sb16") {
+    dir_.Write("DOOM2.WAD", testing::BuildWad(lumps, "IWAD"));
+    testing::ScopedEnvironment cardSetting("ZEB_SOUND_CARD", card);
+    testing::ScopedEnvironment blaster("BLASTER", nullptr);
+    const std::string wav = (dir_ / "music.wav").string();
+    testing::ScopedEnvironment audio("ZEB_AUDIO_FILE", wav.c_str());
+    testing::Driver driver(dir_);
+    Played played;
+    played.presenter = &driver.presenter();
+    bool first = true;
+    driver.presenter().onKeyRead = [&](platform::Machine& machine) {
+      std::string rows;
+      for (int row = 0; row < platform::kTextRows; ++row) rows += machine.TextRow(row) + "\n";
+      played.screens.push_back(rows);
+      // An audio thread may be running the clock interrupt meanwhile.
+      std::unique_lock<std::recursive_mutex> lock(Hardware().mutex);
+      platform::OplDevice* device = Hardware().card ? Hardware().card->Find<platform::OplDevice>() : nullptr;
+      if (first) {
+        played.powerOn = Hardware().clock.Now();
+        if (device) device->chip(0).StartLog();
+        first = false;
+        lock.unlock();
+        if (onKeyRead) onKeyRead(played, machine);
+        return;
+      }
+      if (device) {
+        const std::vector<int64_t> times = device->chip(0).LogTimes();
+        const auto writes = device->chip(0).TakeLog();
+        played.times.insert(played.times.end(), times.begin(), times.end());
+        played.writes.insert(played.writes.end(), writes.begin(), writes.end());
+      }
+      lock.unlock();
+      if (onKeyRead) onKeyRead(played, machine);
+    };
+    driver.Key(13).Keys(moreKeys);
+    played.run = driver.Run();
+    played.recording = testing::ReadRecording(wav);
+    return played;
+  }
+
+  Played PlayMus(const Bytes& score, const std::string& moreKeys = "",
+                 std::function<void(Played&, platform::Machine&)> onKeyRead = nullptr) {
+    return PlayLumps({{"D_TEST", testing::MusResource(score)}, {"OTHER", Bytes(10, 1)}}, moreKeys, onKeyRead);
+  }
+
+  testing::ScratchDir dir_;
+};
+
+// Instrument 79 of Freedoom's bank is an ocarina, close to a pure tone, with
+// a note offset of -12: score note 69 sounds as A4.
+constexpr int kOcarina = 79;
+
+TEST_F(MusicPlay, AHeldNoteSoundsAtItsPitchForItsDuration) {
+  struct Case {
+    int wheel;
+    double hertz;
+  };
+  for (const Case& c : {Case{128, 440.0}, Case{192, 466.16}, Case{64, 415.30}}) {
+    const Played played = PlayMus(
+        Score({Group({SetInstrument(0, kOcarina), Wheel(0, c.wheel), PlayNote(0, 69, 127)}, 140), Group({ReleaseNote(0, 69)}, 30)}));
+    const auto on = played.Keys(true);
+    const auto off = played.Keys(false);
+    ASSERT_EQ(on.size(), 1u) << c.wheel;
+    // Key-offs of the reset come before; the note's own comes after its key-on.
+    size_t release = 0;
+    for (size_t i : off)
+      if (i > on[0] && release == 0) release = i;
+    ASSERT_NE(release, 0u);
+    const double held = played.Seconds(release) - played.Seconds(on[0]);
+    EXPECT_NEAR(held, 140 * 7.5 * kInterrupt, kInterrupt) << c.wheel;
+    const double start = played.Seconds(on[0]);
+    const std::vector<double> note = played.Left(start + 0.1, start + 0.9);
+    EXPECT_GT(testing::Peak(note), 2000) << c.wheel;
+    EXPECT_NEAR(testing::StrongestFrequency(note, played.recording.rate, 300, 600), c.hertz, c.hertz * 0.01) << c.wheel;
+    // Before the note the recording is silent.
+    EXPECT_LT(testing::Peak(played.Left(0, start)), 50) << c.wheel;
+  }
+}
+
+TEST_F(MusicPlay, AChordSoundsAllItsNotesAtOnce) {
+  const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 60, 110), PlayNote(0, 64, 110), PlayNote(0, 67, 110)}, 140),
+                                         Group({ReleaseNote(0, 60), ReleaseNote(0, 64), ReleaseNote(0, 67)}, 10)}));
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 3u);
+  // One interrupt starts them; the chip's port reads make it take a few
+  // milliseconds, as they did on the ISA bus.
+  EXPECT_LT(played.Seconds(on[2]) - played.Seconds(on[0]), 0.005);
+  const double start = played.Seconds(on[0]);
+  const std::vector<double> chord = played.Left(start + 0.1, start + 0.9);
+  const double rate = played.recording.rate;
+  // C4, E4 and G4 each stand above the quarter tones around them.
+  for (double hertz : {261.63, 329.63, 392.00}) {
+    const double power = testing::PowerAt(chord, rate, hertz);
+    EXPECT_GT(power, 10 * testing::PowerAt(chord, rate, hertz * 0.97)) << hertz;
+    EXPECT_GT(power, 10 * testing::PowerAt(chord, rate, hertz * 1.03)) << hertz;
+  }
+}
+
+TEST_F(MusicPlay, PercussionPlaysOnlyTheNotesOfTheBank) {
+  // Notes 34 and 82 lie outside the percussion instruments.
+  const Played played = PlayMus(Score({Group({PlayNote(15, 34, 127), PlayNote(15, 36, 127), PlayNote(15, 82, 127)}, 100),
+                                         Group({ReleaseNote(15, 36)}, 10)}));
+  ASSERT_EQ(played.Keys(true).size(), 1u);
+  const double start = played.Seconds(played.Keys(true)[0]);
+  EXPECT_GT(testing::Peak(played.Left(start, start + 0.3)), 1000);
+}
+
+TEST_F(MusicPlay, ControllersSetPanAndVolumeOfSoundingNotes) {
+  // Pan hard left, then hard right, then volume 0, each for 70 units.
+  const double unit = 7.5 * kInterrupt;
+  const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), Controller(0, 4, 0), PlayNote(0, 69, 127)}, 70),
+                                         Group({Controller(0, 4, 127)}, 70), Group({Controller(0, 3, 0)}, 70),
+                                         Group({ReleaseNote(0, 69)}, 10)}));
+  ASSERT_EQ(played.Keys(true).size(), 1u);
+  const double start = played.Seconds(played.Keys(true)[0]);
+  struct Stretch {
+    double from;
+    bool left, right;
+  };
+  for (const Stretch& s : {Stretch{0, true, false}, Stretch{70, false, true}, Stretch{140, false, false}}) {
+    const double from = start + s.from * unit + 0.05, to = start + (s.from + 70) * unit - 0.01;
+    EXPECT_EQ(testing::Peak(played.Left(from, to)) > 1000, s.left) << s.from;
+    EXPECT_EQ(testing::Peak(played.Right(from, to)) > 1000, s.right) << s.from;
+    if (!s.left) {
+      EXPECT_LT(testing::Peak(played.Left(from, to)), 100) << s.from;
+    }
+    if (!s.right) {
+      EXPECT_LT(testing::Peak(played.Right(from, to)), 100) << s.from;
+    }
+  }
+}
+
+TEST_F(MusicPlay, ADelayOfZeroPlaysTheNextGroupAtTheNextInterrupt) {
+  const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 60, 100)}, 0), Group({PlayNote(0, 64, 100)}, 0),
+                                         Group({PlayNote(0, 67, 100)}, 20), Group({ReleaseNote(0, 60), ReleaseNote(0, 64), ReleaseNote(0, 67)}, 1)}));
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 3u);
+  for (int i = 1; i < 3; ++i)
+    EXPECT_NEAR(played.Seconds(on[i]) - played.Seconds(on[i - 1]), kInterrupt, 20e-6) << i;
+}
+
+TEST_F(MusicPlay, ADoubleVoiceInstrumentSoundsTwoVoices) {
+  // Programs 3 and 4 of Freedoom's bank carry a second voice.
+  const Played played = PlayMus(Score({Group({SetInstrument(0, 3), PlayNote(0, 60, 100)}, 50), Group({ReleaseNote(0, 60)}, 10)}));
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 2u);
+  EXPECT_NE(played.writes[on[0]].first, played.writes[on[1]].first);
+  EXPECT_EQ(played.Keys(false).size() - 18 * 2, 2u);  // reset and shutdown key off all 18 voices
+}
+
+TEST_F(MusicPlay, EscapeStopsAndSilences) {
+  const Played played = PlayLumps({{"D_TEST", testing::MusResource(Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 3000),
+                                                                     Group({ReleaseNote(0, 69)}, 1)}))}},
+                             "", [](Played& p, platform::Machine&) {
+                               static std::unique_ptr<KeyAt> escape;
+                               if (p.screens.size() == 1)
+                                 escape = std::make_unique<KeyAt>(p.powerOn + kNanosPerSecond / 2, 27);
+                               else
+                                 escape.reset();
+                             });
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 1u);
+  const double start = played.Seconds(on[0]);
+  EXPECT_GT(testing::Peak(played.Left(start + 0.1, 0.5)), 2000);
+  // The chip is silenced within the interrupt; what follows is quiet.
+  EXPECT_LT(testing::Peak(played.Left(0.6, 1e9)), 50);
+  EXPECT_LT(played.recording.frames(), played.Frame(1.0));
+  EXPECT_EQ(MusicPlaying, 0);
+}
+
+TEST_F(MusicPlay, SpaceLeavesTheMusicPlayingUnderABlinkingNoteUntilItEnds) {
+  struct Seen {
+    uint8_t sign = 0, attribute = 0;
+    bool ended = true;
+    int playing = 0;
+  };
+  std::vector<Seen> seen;
+  const Played played = PlayMus(
+      Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 200), Group({ReleaseNote(0, 69)}, 10)}), " ",
+      [&](Played& p, platform::Machine& machine) {
+        if (p.screens.size() < 2) return;  // the read of RET
+        seen.push_back({machine.TextChar(77, 1), machine.TextAttr(77, 1), MusicEnded(), MusicPlaying});
+        if (seen.size() == 1) {
+          // The user takes three seconds before moving down the list.
+          Hardware().PassVirtualTime(3 * kNanosPerSecond);
+          p.presenter->AddKey('P');
+        }
+      });
+  ASSERT_GE(seen.size(), 2u);
+  // Back in the browser at once, with the note blinking and the score going.
+  EXPECT_EQ(seen[0].sign, 0x0D);
+  EXPECT_NE(seen[0].attribute & 0x80, 0);  // blinking
+  EXPECT_FALSE(seen[0].ended);
+  EXPECT_EQ(seen[0].playing, 1);
+  // The piece ended meanwhile; the browser stopped it before the next key.
+  EXPECT_EQ(seen[1].sign, ' ');
+  EXPECT_EQ(seen[1].playing, 0);
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 1u);
+  const double start = played.Seconds(on[0]);
+  EXPECT_GT(testing::Peak(played.Left(start + 0.2, start + 1.4)), 2000);
+  // Shutdown silenced every voice after the end.
+  int silenced = 0;
+  for (size_t i = on[0]; i < played.writes.size(); ++i)
+    if ((played.writes[i].first & 0xE0) == 0x40 && played.writes[i].second == 0x3F) ++silenced;
+  EXPECT_GE(silenced, 36);
+  EXPECT_LT(testing::Peak(played.Left(start + 2.0, 1e9)), 50);
+}
+
+TEST_F(MusicPlay, BankComesFromTheFolderElseFromTheWad) {
+  const Bytes score = testing::MusResource(Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 20)}));
+  const Bytes bank = FreedoomBank();
+  struct Case {
+    const char* what;
+    bool bankFile;       // GENMIDI.OP2 in the folder is Freedoom's bank
+    bool brokenBankFile;  // GENMIDI.OP2 in the folder is no bank
+    bool lump;           // the WAD carries a GENMIDI resource
+    bool plays;
+  };
+  const Case cases[] = {
+      {"bank file", true, false, false, true},
+      {"lump only", false, false, true, true},
+      {"broken bank file, lump", false, true, true, true},
+      {"neither", false, false, false, false},
+      {"broken bank file only", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir_ / "GENMIDI.OP2");
+    if (c.bankFile) dir_.Write("GENMIDI.OP2", bank);
+    if (c.brokenBankFile) dir_.Write("GENMIDI.OP2", Bytes(bank.begin(), bank.begin() + 100));
+    std::vector<testing::Lump> lumps = {{"D_TEST", score}};
+    if (c.lump) lumps.push_back({"GENMIDI", bank});
+    const Played played = PlayLumps(lumps);
+    EXPECT_EQ(played.Keys(true).size(), c.plays ? 1u : 0u) << c.what;
+    bool message = false;
+    for (const std::string& screen : played.screens)
+      message |= screen.find("Error reading instr.data GENMIDI.OP2 !") != std::string::npos;
+    EXPECT_EQ(message, !c.plays) << c.what;
+  }
+}
+
+TEST_F(MusicPlay, FailuresShowTheirMessage) {
+  const Bytes good = Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 20)});
+  Bytes offsetOutside = testing::MusResource(good);
+  offsetOutside[6] = 0xF0;  // the score would start past the resource's end
+  Bytes lengthOutside = testing::MusResource(good);
+  lengthOutside[4] = 0xFF;
+  struct Case {
+    const char* what;
+    Bytes lump;
+    const char* card;
+    const char* message;  // null: plays
+  };
+  const Case cases[] = {
+      {"no chip", testing::MusResource(good), "none", "AdLib not found. Can't play MUS-data."},
+      {"score offset outside", offsetOutside, "sb16", "Error writing/opening MUS-data."},
+      {"score length outside", lengthOutside, "sb16", "Error writing/opening MUS-data."},
+      {"neither MUS nor MIDI", Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, "sb16",
+       "Error writing/opening MUS-data."},
+      {"short header", Bytes{'M', 'U', 'S', 0x1A, 1}, "sb16", "Error writing/opening MUS-data."},
+      // A delay that never ends, and a score without its end: the piece ends.
+      {"unterminated delay", testing::MusResource(Bytes{0x40, 0, kOcarina, 0x90, 69 | 0x80, 127, 0x81, 0x82}), "sb16",
+       nullptr},
+      {"no end event", testing::MusResource(Bytes{0x40, 0, kOcarina, 0x90, 69 | 0x80, 127, 0x10}), "sb16", nullptr},
+  };
+  for (const Case& c : cases) {
+    const Played played = PlayLumps({{"D_TEST", c.lump}, {"OTHER", Bytes(10, 1)}}, "", nullptr, c.card);
+    bool shown = false, error = false;
+    for (const std::string& screen : played.screens) {
+      if (c.message != nullptr) shown |= screen.find(c.message) != std::string::npos;
+      error |= screen.find("Hit any key") != std::string::npos;
+    }
+    if (c.message != nullptr) {
+      EXPECT_TRUE(shown) << c.what;
+    } else {
+      EXPECT_FALSE(error) << c.what;
+      EXPECT_EQ(played.Keys(true).size(), 1u) << c.what;
+    }
+    // The resource was copied to ZEB.TMP as it is.
+    EXPECT_EQ(dir_.Read("ZEB.TMP"), c.lump) << c.what;
+  }
+}
+
+TEST_F(MusicPlay, ANewPieceStopsTheOneInTheBackgroundAndKeepsItsInstruments) {
+  const Bytes first = testing::MusResource(
+      Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 400), Group({ReleaseNote(0, 69)}, 10)}));
+  // No instrument change: channel 0 still plays the ocarina.
+  const Bytes second = testing::MusResource(Score({Group({PlayNote(0, 72, 127)}, 50), Group({ReleaseNote(0, 72)}, 10)}));
+  const Played played = PlayLumps({{"D_ONE", first}, {"D_TWO", second}}, " ", [](Played& p, platform::Machine&) {
+    if (p.screens.size() == 2) {
+      // Half a second in the background, then down to the second piece.
+      Hardware().PassVirtualTime(kNanosPerSecond / 2);
+      p.presenter->AddKey('P');
+    }
+    if (p.screens.size() == 3) p.presenter->AddKey(13);
+  });
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 2u);
+  // The first piece was silenced before the second began.
+  int silenced = 0;
+  for (size_t i = on[0]; i < on[1]; ++i)
+    if ((played.writes[i].first & 0xE0) == 0x40 && played.writes[i].second == 0x3F) ++silenced;
+  EXPECT_GE(silenced, 36);
+  // The second note's voice took the ocarina's first operator byte.
+  const Bytes bank = FreedoomBank();
+  const uint8_t ocarinaModulator = bank[8 + kOcarina * 36 + 4];
+  bool loaded = false;
+  for (size_t i = on[1]; i-- > on[0];) {
+    if ((played.writes[i].first & 0xFF) >= 0x20 && (played.writes[i].first & 0xFF) < 0x36) {
+      loaded = played.writes[i].second == ocarinaModulator || played.writes[i].second == bank[8 + kOcarina * 36 + 11];
+      break;
+    }
+  }
+  EXPECT_TRUE(loaded);
+}
+
+TEST_F(MusicPlay, NothingPlaysWhileABiosWaitHoldsTheClock) {
+  const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 20)}), "",
+                                [](Played& p, platform::Machine&) {
+                                  if (p.screens.size() == 1) Hardware().biosData[0xA0] = 1;
+                                });
+  EXPECT_TRUE(played.Keys(true).empty());
+  for (const std::string& screen : played.screens) EXPECT_EQ(screen.find("Hit any key"), std::string::npos);
+  EXPECT_EQ(MusicPlaying, 0);
+}
+
+TEST_F(MusicPlay, PlaysTheSameWithTimeDrivenByAnAudioThread) {
+  // The clock interrupt runs the score on the audio thread, at ten times
+  // real speed, while the browser waits for a key.
+  platform::StartPacedAudio(10.0);
+  bool ended = false;
+  const Played played = PlayMus(
+      Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 69, 127)}, 140), Group({ReleaseNote(0, 69)}, 10)}), " ",
+      [&](Played& p, platform::Machine&) {
+        if (p.screens.size() != 2) return;
+        for (int i = 0; i < 2000 && !MusicEnded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ended = MusicEnded();
+        p.presenter->AddKey('P');
+      });
+  platform::StopAudio();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(MusicPlaying, 0);
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 1u);
+  const double start = played.Seconds(on[0]);
+  const std::vector<double> note = played.Left(start + 0.1, start + 0.9);
+  EXPECT_NEAR(testing::StrongestFrequency(note, played.recording.rate, 300, 600), 440, 4.4);
+}
+
+// Every music track of a Freedoom IWAD, fast-forwarded with SysReq held (one
+// event group per interrupt), with the WAD's own instrument bank: each one
+// plays to its end without a message, and none is silent.
+void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
+  std::vector<testing::Lump> lumps = testing::ReadLumps(wad, "D_");
+  ASSERT_FALSE(lumps.empty());
+  lumps.push_back(testing::ReadLumps(wad, "GENMIDI").at(0));
+  std::filesystem::remove(dir / "GENMIDI.OP2");
+  dir.Write("DOOM2.WAD", testing::BuildWad(lumps, "IWAD"));
+  testing::WriteDefaultConfig(dir);
+  testing::ScopedEnvironment card("ZEB_SOUND_CARD", "sb16");
+  const std::string wavPath = (dir / "music.wav").string();
+  testing::ScopedEnvironment audio("ZEB_AUDIO_FILE", wavPath.c_str());
+  testing::Driver driver(dir);
+  std::vector<int64_t> times;
+  std::vector<std::string> screens;
+  const size_t tracks = lumps.size() - 1;
+  // RET on a track, P (down) to the next, as long as tracks are left.
+  driver.presenter().onKeyRead = [&](platform::Machine& machine) {
+    Hardware().biosData[0x18] |= 0x04;
+    if (times.size() < 2 * tracks) driver.presenter().AddKey(times.size() % 2 == 0 ? 13 : 'P');
+    times.push_back(Hardware().clock.Now());
+    std::string text;
+    for (int row = 0; row < platform::kTextRows; ++row) text += machine.TextRow(row) + "\n";
+    screens.push_back(text);
+  };
+  driver.Run();
+  ASSERT_GE(times.size(), 2 * tracks);
+  EXPECT_NE(screens[0].find("Music Resource (MIDI)          "), std::string::npos);
+  const testing::Recording recording = testing::ReadRecording(wavPath);
+  const int64_t start = times[0];
+  for (size_t i = 0; i < tracks; ++i) {
+    EXPECT_EQ(screens[2 * i + 1].find("Hit any key"), std::string::npos) << lumps[i].name;
+    const auto frame = [&](int64_t t) { return static_cast<size_t>((t - start) * recording.rate / kNanosPerSecond); };
+    const std::vector<double> piece = recording.Channel(0, frame(times[2 * i]), frame(times[2 * i + 1]));
+    EXPECT_GT(piece.size(), static_cast<size_t>(recording.rate / 100)) << lumps[i].name;
+    EXPECT_GT(testing::Peak(piece), 1000) << lumps[i].name;
+  }
+}
+
+TEST_F(MusicPlay, EveryTrackOfFreedoom1Plays) { PlayEveryTrack(testing::kFreedoom1, dir_); }
+TEST_F(MusicPlay, EveryTrackOfFreedoom2Plays) { PlayEveryTrack(testing::kFreedoom2, dir_); }
+
+}  // namespace
+}  // namespace zeb

@@ -1,0 +1,26 @@
+// Standard MIDI files (format 0 and 1) turned into the MUS score the player
+// runs, so that music made for today's WADs plays on the same engine. Knows
+// nothing of the chip: bytes in, score bytes out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zeb {
+
+// Clock interrupts per second and per score delay unit: the player's timing.
+constexpr double kMusInterruptsPerSecond = 1024.0;
+constexpr double kMusInterruptsPerUnit = 7.5;
+
+// Whether the data begins like a standard MIDI file ("MThd").
+bool IsMidiFile(const uint8_t* data, size_t size);
+
+// Converts a MIDI file into the event groups of a MUS score, ending with the
+// end-of-score event; the score starts at its first byte (no MUS header).
+// Returns false, with the score empty, when the data is not a MIDI file of
+// format 0 or 1 or has no track. A track that claims more bytes than the file
+// holds, or that breaks off inside an event, is read as far as it goes.
+bool ConvertMidiToMus(const uint8_t* data, size_t size, std::vector<uint8_t>& score);
+
+}  // namespace zeb

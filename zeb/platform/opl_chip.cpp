@@ -1,0 +1,110 @@
+#include "zeb/platform/opl_chip.h"
+
+extern "C" {
+#include <adplug/nukedopl.h>
+}
+
+namespace zeb::platform {
+
+struct OplChip::Nuked {
+  opl3_chip chip;
+};
+
+namespace {
+
+// Timer steps: 80 microseconds for timer 1, 320 for timer 2.
+constexpr int64_t kTimerStep[2] = {80000, 320000};
+constexpr uint8_t kTimerFlag[2] = {0x40, 0x20};
+
+}  // namespace
+
+OplChip::OplChip(Model model, uint32_t outputRate, Wiring wiring)
+    : model_(model), wiring_(wiring), outputRate_(outputRate), nuked_(std::make_unique<Nuked>()) {
+  OPL3_Reset(&nuked_->chip, outputRate);
+}
+
+OplChip::~OplChip() = default;
+
+void OplChip::UpdateTimers(int64_t now) {
+  for (int t = 0; t < 2; ++t) {
+    if (!timerRunning_[t]) continue;
+    const int64_t period = (256 - timerCount_[t]) * kTimerStep[t];
+    if (now < timerStart_[t] + period) continue;
+    // The counter reloads and runs on: the next overflow is a period later.
+    if (!timerMasked_[t]) flags_ |= kTimerFlag[t];
+    timerStart_[t] += (now - timerStart_[t]) / period * period;
+  }
+}
+
+uint8_t OplChip::Read(int offset, int64_t now) {
+  if (offset != 0) return 0xFF;  // only the first index port reads back
+  UpdateTimers(now);
+  uint8_t status = flags_;
+  if (flags_ != 0) status |= 0x80;
+  // An OPL2 answers with bits 1 and 2 set, an OPL3 with them clear.
+  if (model_ == Model::kOpl2) status |= 0x06;
+  return status;
+}
+
+void OplChip::Write(int offset, uint8_t value, int64_t now) {
+  switch (offset) {
+    case 0: address_ = value; break;
+    case 2:
+      if (model_ == Model::kOpl3) address_ = static_cast<uint16_t>(0x100 | value);
+      break;
+    case 1:
+    case 3:
+      if (offset == 3 && model_ != Model::kOpl3) break;
+      WriteRegister(address_, value, now);
+      break;
+    default: break;
+  }
+}
+
+void OplChip::WriteRegister(uint16_t reg, uint8_t value, int64_t now) {
+  if (logging_) {
+    log_.emplace_back(reg, value);
+    logTimes_.push_back(now);
+  }
+  switch (reg) {
+    case 0x02: timerCount_[0] = value; return;
+    case 0x03: timerCount_[1] = value; return;
+    case 0x04:
+      UpdateTimers(now);
+      if (value & 0x80) {
+        flags_ = 0;
+        return;
+      }
+      for (int t = 0; t < 2; ++t) {
+        timerMasked_[t] = (value & (t == 0 ? 0x40 : 0x20)) != 0;
+        const bool start = (value & (1 << t)) != 0;
+        if (start && !timerRunning_[t]) timerStart_[t] = now;
+        timerRunning_[t] = start;
+      }
+      return;
+    default: break;
+  }
+  registers_[reg & 0x1FF] = value;
+  OPL3_WriteReg(&nuked_->chip, reg, value);
+}
+
+void OplChip::SetOutputRate(uint32_t rate) {
+  if (rate == outputRate_) return;
+  outputRate_ = rate;
+  OPL3_Reset(&nuked_->chip, rate);
+  // OPL3 mode first: it decides how the other registers are read.
+  OPL3_WriteReg(&nuked_->chip, 0x105, registers_[0x105]);
+  for (uint16_t reg = 0; reg < 0x200; ++reg)
+    if (reg != 0x105 && registers_[reg] != 0) OPL3_WriteReg(&nuked_->chip, reg, registers_[reg]);
+}
+
+void OplChip::Render(int16_t* stereo, size_t frames) {
+  for (size_t i = 0; i < frames; ++i) {
+    int16_t* frame = stereo + 2 * i;
+    OPL3_GenerateResampled(&nuked_->chip, frame);
+    if (wiring_ == Wiring::kLeftOnly) frame[1] = 0;
+    if (wiring_ == Wiring::kRightOnly) frame[0] = 0;
+  }
+}
+
+}  // namespace zeb::platform
