@@ -5,7 +5,7 @@
 #include "zeb/browser/browser.h"
 #include "zeb/browser/browser_commands.h"
 #include "zeb/browser/list_movement.h"
-#include "zeb/browser/pending_commands.h"
+#include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/setup_screen.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "zeb/browser/pending_commands.h"
+#include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/music/instrument_bank.h"
 #include "zeb/music/music.h"

@@ -6,7 +6,7 @@
 
 #include "zeb/browser/browser.h"
 #include "zeb/browser/list_movement.h"
-#include "zeb/browser/pending_commands.h"
+#include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/dos_file.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "zeb/browser/classify.h"
-#include "zeb/browser/pending_commands.h"
+#include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
@@ -21,6 +21,7 @@
 namespace zeb {
 
 std::vector<TextureEntry> TextureTable;
+char TextureLumpName[9] = {};
 uint16_t TextureCount = 0;
 int TextureResourceEntry = -1;
 int32_t TextureListTop = 0;

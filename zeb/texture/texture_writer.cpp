@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "zeb/browser/pending_commands.h"
+#include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/dos_file.h"

@@ -6,7 +6,7 @@
 #include "zeb/browser/browser.h"
 #include "zeb/browser/classify.h"
 #include "zeb/browser/list_movement.h"
-#include "zeb/browser/pending_commands.h"
+#include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
 #include "zeb/sound/sound_files.h"

@@ -5,7 +5,7 @@
 
 #include "zeb/browser/classify.h"
 #include "zeb/browser/list_movement.h"
-#include "zeb/browser/pending_commands.h"
+#include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/image/bitmap_to_picture.h"

@@ -1,7 +1,6 @@
-// Commands the browser dispatches to but that are built elsewhere: exports,
-// imports, the music player, the texture directory and the
-// PNames editor. Until they arrive, pending_commands.cpp holds empty bodies
-// so that the key table is complete; each command replaces its body there.
+// Commands the browser dispatches to that live with their own subsystems:
+// exports, imports, the music player, the texture directory and the PNames
+// editor.
 #pragma once
 
 #include <cstdint>
