@@ -137,5 +137,28 @@ TEST(OplChip, KeyOffFadesTheNote) {
   for (int16_t sample : out) EXPECT_LE(std::abs(sample), 2);
 }
 
+// A chip that fell silent with every key off rests; the next write wakes it
+// and a new note sounds as on a chip that never rested.
+TEST(OplChip, ANoteAfterALongSilenceSoundsAtItsFrequency) {
+  OplChip chip(OplChip::Model::kOpl3, 44100);
+  ProgramSine(chip, 0, true);
+  Set(chip, 0x80, 0x0F);
+  Set(chip, 0x83, 0x0F);
+  std::vector<int16_t> out(2 * 44100);
+  chip.Render(out.data(), 4410);
+  Set(chip, 0xB0, 4 << 2 | 580 >> 8);  // key off: released, then silent
+  chip.Render(out.data(), 44100);
+  chip.Render(out.data(), 44100);
+  for (int16_t sample : out) ASSERT_EQ(sample, 0);
+  Set(chip, 0xB0, 0x20 | 4 << 2 | 580 >> 8);
+  chip.Render(out.data(), 22050);
+  out.resize(2 * 22050);
+  const std::vector<double> samples = Side(out, 0);
+  double peak = 0;
+  for (double x : samples) peak = std::max(peak, std::abs(x));
+  EXPECT_GT(peak, 1000);
+  EXPECT_NEAR(zeb::testing::StrongestFrequency(samples, 44100, 300, 600), 440, 2);
+}
+
 }  // namespace
 }  // namespace zeb::platform

@@ -1,5 +1,7 @@
 #include "zeb/platform/opl_chip.h"
 
+#include <cstdlib>
+
 extern "C" {
 #include <adplug/nukedopl.h>
 }
@@ -15,6 +17,8 @@ namespace {
 // Timer steps: 80 microseconds for timer 1, 320 for timer 2.
 constexpr int64_t kTimerStep[2] = {80000, 320000};
 constexpr uint8_t kTimerFlag[2] = {0x40, 0x20};
+// Output at or below this level, far under hearing, counts as silence.
+constexpr int kSilence = 2;
 
 }  // namespace
 
@@ -86,6 +90,16 @@ void OplChip::WriteRegister(uint16_t reg, uint8_t value, int64_t now) {
   }
   registers_[reg & 0x1FF] = value;
   OPL3_WriteReg(&nuked_->chip, reg, value);
+  keysDown_ = AnyKeyOn();
+  resting_ = false;
+  quietFrames_ = 0;
+}
+
+bool OplChip::AnyKeyOn() const {
+  for (uint16_t channel = 0; channel < 9; ++channel)
+    if ((registers_[0xB0 + channel] | registers_[0x1B0 + channel]) & 0x20) return true;
+  const uint8_t rhythm = registers_[0xBD];
+  return (rhythm & 0x20) != 0 && (rhythm & 0x1F) != 0;
 }
 
 void OplChip::SetOutputRate(uint32_t rate) {
@@ -101,7 +115,18 @@ void OplChip::SetOutputRate(uint32_t rate) {
 void OplChip::Render(int16_t* stereo, size_t frames) {
   for (size_t i = 0; i < frames; ++i) {
     int16_t* frame = stereo + 2 * i;
+    if (resting_) {
+      frame[0] = frame[1] = 0;
+      continue;
+    }
     OPL3_GenerateResampled(&nuked_->chip, frame);
+    // Half a second of silence with every key off (longer than a period of
+    // anything audible): nothing can sound again before the next write.
+    // Released operators leave a step or two of offset, not silence.
+    if (std::abs(frame[0]) > kSilence || std::abs(frame[1]) > kSilence || keysDown_)
+      quietFrames_ = 0;
+    else if (++quietFrames_ >= outputRate_ / 2)
+      resting_ = true;
     if (wiring_ == Wiring::kLeftOnly) frame[1] = 0;
     if (wiring_ == Wiring::kRightOnly) frame[0] = 0;
   }

@@ -53,6 +53,8 @@ class OplChip {
  private:
   void UpdateTimers(int64_t now);
   void WriteRegister(uint16_t reg, uint8_t value, int64_t now);
+  // Whether any voice or rhythm instrument is keyed on, by the registers.
+  bool AnyKeyOn() const;
 
   Model model_;
   Wiring wiring_;
@@ -61,6 +63,14 @@ class OplChip {
   struct Nuked;
   std::unique_ptr<Nuked> nuked_;
   uint16_t address_ = 0;
+
+  // A chip with every key off whose output has stayed at zero can only
+  // release further: it rests (Nuked is not run, the output is zero) until
+  // the next register write. Idle browsing then costs nothing. A chip just
+  // reset is silent too.
+  bool keysDown_ = false;
+  uint32_t quietFrames_ = 0;
+  bool resting_ = true;
 
   uint8_t timerCount_[2] = {};
   bool timerRunning_[2] = {};
