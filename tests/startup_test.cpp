@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/driver.h"
+#include "zeb/core/startup.h"
 
 namespace zeb::testing {
 namespace {
@@ -28,6 +29,33 @@ TEST(StartupTest, HelpIsPrintedForQuestionMarkLoneNamesAndUpperCaseOptions) {
     RunResult run = Driver(dir).Run(arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, kBanner + kHelp) << arguments[0];
+  }
+}
+
+// Only runs that reach the browser open the audio device; the first option
+// the command line acts on decides, as it decides what the run does.
+TEST(StartupTest, OnlyRunsThatReachTheBrowserNeedSound) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool browses;
+  } cases[] = {
+      {{}, true},
+      {{"-file", "other.wad"}, true},
+      {{"word", "-file", "other.wad"}, true},
+      {{"-?"}, false},
+      {{"-c", "a.wad"}, false},
+      {{"-as", "a.wad"}, false},
+      {{"-af", "a.wad"}, false},
+      {{"-merge", "a.wad"}, false},
+      {{"-restore"}, false},
+      {{"-c", "a.wad", "-file", "b.wad"}, false},
+      {{"-FILE", "b.wad"}, false},
+      {{"word"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.arguments) line += a + " ";
+    EXPECT_EQ(ReachesBrowser(c.arguments), c.browses) << line;
   }
 }
 

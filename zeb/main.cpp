@@ -15,12 +15,14 @@ int main(int argc, char** argv) {
   // A write past the file-size limit then fails like one on a full disk, and
   // the batch operations put the files back instead of dying half-way.
   signal(SIGXFSZ, SIG_IGN);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
   // Audio first: its libraries may print to stderr, which the terminal
-  // presenter holds back once it has the screen.
-  zeb::platform::StartAudio();
+  // presenter holds back once it has the screen. Batch runs and the help
+  // play nothing, and looking for a device costs a tenth of a second where
+  // there is none.
+  if (zeb::ReachesBrowser(arguments)) zeb::platform::StartAudio();
   std::unique_ptr<zeb::platform::Presenter> presenter = zeb::platform::MakeInteractivePresenter();
   zeb::platform::Pc().SetPresenter(presenter.get());
-  std::vector<std::string> arguments(argv + 1, argv + argc);
   int status = zeb::ZebMain(arguments);
   zeb::platform::Pc().SetPresenter(nullptr);
   presenter.reset();

@@ -273,6 +273,18 @@ void Terminate(int16_t code) {
   throw ProgramEnd{};
 }
 
+bool ReachesBrowser(const std::vector<std::string>& arguments) {
+  // The same order as ScanCommandLine: the first option it acts on decides.
+  if (arguments.empty()) return true;
+  for (const std::string& option : arguments) {
+    if (option == "-?" || option == "-restore" || option == "-merge" || option == "-c" || option == "-as" ||
+        option == "-af")
+      return false;
+    if (option == "-file") return true;
+  }
+  return false;  // only unknown words: the help
+}
+
 int ZebMain(const std::vector<std::string>& arguments) {
   ResetGlobals();
   Pc().Reset();

@@ -11,6 +11,10 @@ namespace zeb {
 // machine's current presenter. Returns the process exit status, always 0.
 int ZebMain(const std::vector<std::string>& arguments);
 
+// Whether a run with these arguments reaches the browser (rather than a
+// batch operation or the help), the only place that plays sound or music.
+bool ReachesBrowser(const std::vector<std::string>& arguments);
+
 // Ends the run: restores the screen, releases the buffers, returns to the
 // start directory, closes the WAD and stops the music. Code 2: no IWAD; 3: no
 // memory. Never returns (it unwinds to ZebMain).
