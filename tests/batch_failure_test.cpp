@@ -14,16 +14,6 @@ namespace fs = std::filesystem;
 
 const std::string kWriteError = "\360 Error writing output file.\n";
 
-Bytes SmallIwad() {
-  return BuildWad("IWAD", {{"PLAYPAL", Filled(768, 1)},
-                           {"S_START", {}},
-                           {"TROOA1", Filled(100, 2)},
-                           {"S_END", {}},
-                           {"F_START", {}},
-                           {"FLAT1", Filled(4096, 3)},
-                           {"F_END", {}}});
-}
-
 TEST(BatchFailureTest, FullDiskWhileBuildingZebTmpKeepsTheOriginal) {
   struct Case {
     std::vector<std::string> arguments;
@@ -55,7 +45,7 @@ TEST(BatchFailureTest, FullDiskDuringAMergePutsBothWadsBack) {
     int64_t pwadLength;  // grown with a hole when larger than the data
     int64_t limit;
   };
-  const Bytes iwad = SmallIwad();
+  const Bytes iwad = OneSpriteOneFlatIwad();
   const std::vector<Case> cases = {
       // The IWAD's new directory does not fit: a part of it is written.
       {"IWAD directory", BuildWad("PWAD", {{"TROOA1", Filled(30, 1)}}), 0, static_cast<int64_t>(iwad.size()) + 40},
@@ -95,7 +85,7 @@ TEST(BatchFailureTest, ZebTmpThatCannotBeCreatedStopsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
     ScratchDir dir;
-    const Bytes iwad = SmallIwad();
+    const Bytes iwad = OneSpriteOneFlatIwad();
     Bytes dirty = iwad;
     dirty.resize(dirty.size() + 100, 1);
     const Bytes pwad = BuildWad("PWAD", {{"TROOA1", Filled(30, 1)}, {"FLAT1", Filled(4096, 2)}});

@@ -18,16 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Bytes SmallIwad() {
-  return BuildWad("IWAD", {{"PLAYPAL", Filled(768, 1)},
-                           {"S_START", {}},
-                           {"TROOA1", Filled(100, 2)},
-                           {"S_END", {}},
-                           {"F_START", {}},
-                           {"FLAT1", Filled(4096, 3)},
-                           {"F_END", {}}});
-}
-
 // A PWAD with dead space, so that -c has something to do.
 Bytes PatchWad() {
   Bytes wad = BuildWad("PWAD", {{"TROOA1", Filled(60, 7)}, {"FLAT1", Filled(4096, 8)}, {"MAP01", Filled(40, 9)}});
@@ -52,7 +42,7 @@ TEST(BatchReplaceTest, ALinkNamedZebTmpIsReplacedNotWrittenThrough) {
     for (const BatchCase& c : kReplacingRuns) {
       SCOPED_TRACE(c.arguments[0] + std::string(" ") + linkName);
       ScratchDir dir;
-      dir.Write("DOOM2.WAD", SmallIwad());
+      dir.Write("DOOM2.WAD", OneSpriteOneFlatIwad());
       dir.Write("PATCH.WAD", PatchWad());
       const Bytes victim = {'k', 'e', 'e', 'p', '\n'};
       dir.Write("victim.txt", victim);
@@ -93,7 +83,7 @@ TEST(BatchReplaceTest, TheReplacedWadKeepsItsPermissions) {
     for (const BatchCase& c : kReplacingRuns) {
       SCOPED_TRACE(c.arguments[0]);
       ScratchDir dir;
-      dir.Write("DOOM2.WAD", SmallIwad());
+      dir.Write("DOOM2.WAD", OneSpriteOneFlatIwad());
       dir.Write("PATCH.WAD", PatchWad());
       fs::permissions(dir / "PATCH.WAD", mode);
       RunResult run = Driver(dir).Keys("y").Run(c.arguments);
@@ -108,7 +98,7 @@ TEST(BatchReplaceTest, AReadOnlyWadIsNotReplacedAndNoSuccessIsReported) {
   for (const BatchCase& c : kReplacingRuns) {
     SCOPED_TRACE(c.arguments[0]);
     ScratchDir dir;
-    dir.Write("DOOM2.WAD", SmallIwad());
+    dir.Write("DOOM2.WAD", OneSpriteOneFlatIwad());
     dir.Write("PATCH.WAD", PatchWad());
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(dir / "PATCH.WAD", readOnly);
@@ -143,7 +133,7 @@ TEST(BatchReplaceTest, AWadOnAnotherFileSystemIsReplacedBeforeSuccessIsTold) {
       fs::copy_file(writer / "P", target, fs::copy_options::overwrite_existing);
     }
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-    dir.Write("DOOM2.WAD", SmallIwad());
+    dir.Write("DOOM2.WAD", OneSpriteOneFlatIwad());
     RunResult run = Driver(dir).Keys("y").Run({c.arguments[0], target.string()});
     const Bytes result = [&] {
       std::ifstream in(target, std::ios::binary);
@@ -171,7 +161,7 @@ TEST(BatchReplaceTest, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
     int64_t limit;
     const char* ending;
   };
-  const Bytes iwad = SmallIwad();
+  const Bytes iwad = OneSpriteOneFlatIwad();
   const Case cases[] = {
       {{"-c", "PATCH.WAD"}, 2000, "\360 Error writing output file.\n"},
       {{"-as", "PATCH.WAD"}, 2000, "\360 Error writing output file.\n"},

@@ -98,6 +98,16 @@ Bytes BuildWadDirectoryFirst(const std::string& kind, const std::vector<TestLump
   return out;
 }
 
+Bytes OneSpriteOneFlatIwad() {
+  return BuildWad("IWAD", {{"PLAYPAL", Filled(768, 1)},
+                           {"S_START", {}},
+                           {"TROOA1", Filled(100, 2)},
+                           {"S_END", {}},
+                           {"F_START", {}},
+                           {"FLAT1", Filled(4096, 3)},
+                           {"F_END", {}}});
+}
+
 Listing ListWad(const std::string& path) {
   std::string command = std::string("/usr/bin/python3 ") + ZEB_SOURCE_DIR + "/tests/tools/wad_lumps.py '" + path + "'";
   FILE* pipe = popen(command.c_str(), "r");

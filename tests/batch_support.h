@@ -48,6 +48,8 @@ using TestLump = std::pair<std::string, Bytes>;
 Bytes BuildWad(const std::string& kind, const std::vector<TestLump>& lumps);
 // The same with the directory right behind the header, before the data.
 Bytes BuildWadDirectoryFirst(const std::string& kind, const std::vector<TestLump>& lumps);
+// An IWAD with a palette, one sprite and one flat in their sections.
+Bytes OneSpriteOneFlatIwad();
 
 uint32_t GetU32(const Bytes& bytes, size_t at);
 void PutU32(Bytes& bytes, size_t at, uint32_t value);
