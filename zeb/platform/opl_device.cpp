@@ -4,10 +4,10 @@
 
 namespace zeb::platform {
 
-OplDevice::OplDevice(const Board& board, std::vector<ChipSpec> chips, std::vector<Window> windows)
+OplDevice::OplDevice(const Board& board, std::vector<ChipFitting> chips, std::vector<Window> windows)
     : bus_(board.ports), clock_(board.clock), mixer_(board.mixer), windows_(std::move(windows)) {
-  for (const ChipSpec& spec : chips)
-    chips_.push_back(std::make_unique<OplChip>(spec.model, static_cast<uint32_t>(mixer_.rate()), spec.wiring));
+  for (const ChipFitting& fitting : chips)
+    chips_.push_back(std::make_unique<OplChip>(fitting.model, static_cast<uint32_t>(mixer_.rate()), fitting.wiring));
   for (const Window& window : windows_) bus_.Map(window.first, window.count, this);
   mixer_.Attach(this);
 }

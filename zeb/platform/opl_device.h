@@ -28,12 +28,12 @@ class OplDevice : public PortDevice, public AudioSource {
     int count;
     unsigned chipMask;
   };
-  struct ChipSpec {
+  struct ChipFitting {
     OplChip::Model model;
     OplChip::Wiring wiring;
   };
 
-  OplDevice(const Board& board, std::vector<ChipSpec> chips, std::vector<Window> windows);
+  OplDevice(const Board& board, std::vector<ChipFitting> chips, std::vector<Window> windows);
   ~OplDevice() override;
 
   uint8_t In(uint16_t port) override;

@@ -38,7 +38,7 @@ SoundCardChoice ChooseSoundCard(const char* card, const char* blaster) {
 
 SoundCard::SoundCard(const Board& board, SoundCardChoice choice) : choice_(choice) {
   const uint16_t base = choice.basePort;
-  using Chips = std::vector<OplDevice::ChipSpec>;
+  using Chips = std::vector<OplDevice::ChipFitting>;
   using Windows = std::vector<OplDevice::Window>;
   using Model = OplChip::Model;
   using Wiring = OplChip::Wiring;
