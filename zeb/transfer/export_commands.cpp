@@ -71,6 +71,8 @@ void ExportRaw() {
   }
   StoreResult result = CopyLump(CurrentLump(), *file, 0);
   if (!file->Close() && result == StoreResult::kDone) result = StoreResult::kWriteError;
+  // A part of the resource must not pass for the whole.
+  if (result != StoreResult::kDone) platform::DosDelete(FirstFieldText);
   RedrawDirectory();
   if (result != StoreResult::kDone) ShowMessage(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
 }
@@ -92,8 +94,9 @@ void ExportImage() {
   }
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), kBackground);
   DrawPicture(Current().offset, 0, 0, 0, 0, 320, 200, WorkBufferA.data());
-  WriteImageFile(PictureSizeX, PictureSizeY);
+  const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();
+  if (!written) ShowMessage(kErrorWriting);
 }
 
 void ExportSound() {
