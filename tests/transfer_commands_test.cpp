@@ -237,14 +237,20 @@ TEST(ImportTest, RawFilesGoIntoTheIwadAndIntoAPwad) {
 
 TEST(ImportTest, OpenWadAndFilesThatAreNotWadsAreRefusedAsOutput) {
   ScratchDir dir;
-  const Bytes iwad = BuildWad("IWAD", {{"ALPHA", Filled(100, 1)}});
+  const Bytes iwad = BuildWad("IWAD", {{"ALPHA", Filled(100, 1)}, {"DSTEST", SoundLump(11025, 100)}});
   dir.Write("DOOM2.WAD", iwad);
   dir.Write("NOTES.TXT", Bytes(300, 'n'));
+  const Bytes samples(60, 128);
+  dir.Write("DSTEST.WAV", sound::EncodeWav(11025, samples.data(), samples.size()));
   WriteConfig(dir, 1);
   Driver driver(dir);
   ScreenRecorder recorder(driver);
   driver.Extended(kF4).Keys("doom2.wad\r").Key(13);
   driver.Extended(kF4).Keys("notes.txt\r").Key(13);
+  // Nor does any export or the RAW import write over the open WAD.
+  driver.Extended(kF2).Keys("doom2.wad\r").Key(13);
+  driver.Extended(kDown).Extended(kF3).Keys("doom2.wad\r").Key(13);
+  driver.Extended(kF9).Key(13).Keys("doom2.wad\r").Key(13);
   driver.Run();
   EXPECT_EQ(dir.Read("DOOM2.WAD"), iwad);
   EXPECT_EQ(dir.Read("NOTES.TXT"), Bytes(300, 'n'));

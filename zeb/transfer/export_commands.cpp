@@ -10,6 +10,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
 #include "zeb/sound/sound_files.h"
+#include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
@@ -29,6 +30,15 @@ const WadDirEntry& Current() { return ResourceDirectory[static_cast<size_t>(Curr
 
 LumpSource CurrentLump() {
   return LumpSource::FromFile(*OpenWad, Current().offset, std::max<int32_t>(Current().size, 0));
+}
+
+// An export named as the open WAD would cut it to nothing before reading
+// from it: refused with "Error writing file!".
+bool RefusedAsOpenWad() {
+  if (!IsOpenWad(FirstFieldText)) return false;
+  RedrawDirectory();
+  ShowMessage(kErrorWriting);
+  return true;
 }
 
 }  // namespace
@@ -64,6 +74,7 @@ void ExportRaw() {
     RedrawDirectory();
     return;
   }
+  if (RefusedAsOpenWad()) return;
   auto file = DosFile::Open(FirstFieldText, "wb+");
   if (!file) {
     ShowMessage(kErrorWriting);
@@ -92,6 +103,7 @@ void ExportImage() {
     RedrawDirectory();
     return;
   }
+  if (RefusedAsOpenWad()) return;
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), kBackground);
   DrawPicture(Current().offset, 0, 0, 0, 0, 320, 200, WorkBufferA.data());
   const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
@@ -108,6 +120,7 @@ void ExportSound() {
     RedrawDirectory();
     return;
   }
+  if (RefusedAsOpenWad()) return;
   WriteSoundFile();
   RedrawDirectory();
 }
