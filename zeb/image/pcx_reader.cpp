@@ -17,19 +17,19 @@ constexpr int kDataStart = 128;
 constexpr uint8_t kPaletteMarker = 0x0C;
 
 // Puts pixels into the bitmap line by line. A line of the file holds
-// lineLength bytes, of which the first width are the picture's (writers pad
-// lines, to even lengths most often); the rest, and whatever lies beyond the
-// bitmap's 320 x 200, is dropped. Runs go on into the next line.
+// lineLength bytes, of which the first visibleWidth are stored: the rest is
+// the padding of the line (writers pad to even lengths most often) or lies
+// beyond the bitmap's 320 columns. Rows below its 200 are dropped. Runs go
+// on into the next line.
 struct PixelSink {
   uint8_t* bitmap;
-  int width;
+  int visibleWidth;
   int lineLength;
   int column = 0;
   int row = 0;
 
   void Put(uint8_t value, int count) {
     if (lineLength <= 0) return;
-    const int visibleWidth = width < kBitmapWidth ? width : kBitmapWidth;
     if (count == 1) {  // most bytes of a busy picture are single pixels
       if (row >= kBitmapHeight) return;
       if (column < visibleWidth) bitmap[row * kBitmapWidth + column] = value;
@@ -68,7 +68,7 @@ int ReadPcxFile(uint8_t* bitmap) {
   const int width = static_cast<uint16_t>(word(8) - word(4) + 1);
   // The bytes-per-line field, unless it is too short for the picture.
   const int bytesPerLine = word(66);
-  PixelSink sink{bitmap, width, bytesPerLine > width ? bytesPerLine : width};
+  PixelSink sink{bitmap, width < kBitmapWidth ? width : kBitmapWidth, bytesPerLine > width ? bytesPerLine : width};
 
   // The image data end where the 256-colour palette begins: the last 769
   // bytes, when they start with its marker. A file without one is data to
