@@ -55,6 +55,14 @@ for i, (w, h) in enumerate(((1, 1), (16, 8), (37, 21))):
     buf = io.BytesIO()
     im.save(buf, "GIF", optimize=False, interlace=False, transparency=3)
     put("gif_reader_fuzzer", "seed%d-89a.gif" % i, buf.getvalue())
+    # Interlaced rows, and extensions that hold the byte 2Ch.
+    buf = io.BytesIO()
+    im.save(buf, "GIF", optimize=False, interlace=True, transparency=44, comment=b"x,y,z")
+    put("gif_reader_fuzzer", "seed%d-int-note.gif" % i, buf.getvalue())
+    # A PCX without its palette.
+    buf = io.BytesIO()
+    im.save(buf, "PCX")
+    put("pcx_reader_fuzzer", "seed%d-nopal.pcx" % i, buf.getvalue()[:-769])
 
 # The viewer's 400-row screen: 320 x 300 in runs of 63.
 tall = bytearray(128)
@@ -131,6 +139,8 @@ voc = b"Creative Voice File\x1a" + struct.pack("<HHH", 26, 0x010A, 0x1129)
 samples = bytes(range(0, 250, 5))
 voc += bytes([1]) + struct.pack("<I", len(samples) + 2)[:3] + bytes([166, 0]) + samples + b"\0"
 put("sound_reader_fuzzer", "sound.voc", voc)
+# The same block of 4-bit ADPCM, which the reader refuses.
+put("sound_reader_fuzzer", "adpcm.voc", voc[:31] + bytes([1]) + voc[32:])
 
 
 # Texture resources: a PNAMES part (its length in the first two bytes) and

@@ -22,6 +22,22 @@ void PutU32(Bytes& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
 }
 
+FileSizeLimit::FileSizeLimit(int64_t bytes) {
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  savedCurrent_ = saved.rlim_cur;
+  savedMaximum_ = saved.rlim_max;
+  previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{static_cast<rlim_t>(bytes), saved.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit saved{static_cast<rlim_t>(savedCurrent_), static_cast<rlim_t>(savedMaximum_)};
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previousHandler_);
+}
+
 int TestWad::Find(const std::string& name) const {
   for (size_t i = 0; i < records.size(); ++i)
     if (records[i].name == name) return static_cast<int>(i);

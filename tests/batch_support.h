@@ -97,6 +97,20 @@ inline bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Writes past the given file size fail as on a full disk, for the object's
+// life, in this process (SIGXFSZ ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(int64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  uint64_t savedCurrent_ = 0, savedMaximum_ = 0;
+  void (*previousHandler_)(int) = nullptr;
+};
+
 // Runs a program and returns its exit status; output is discarded.
 int RunQuietly(const std::vector<std::string>& command, const std::string& workingDirectory);
 

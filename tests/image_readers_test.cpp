@@ -73,41 +73,69 @@ TEST_F(ImageReadersTest, ExportsReadBackIntoTheSamePixels) {
   }
 }
 
-// PIL writes 256-colour GIF87a and GIF89a (with a graphic control extension)
-// and PCX; netpbm writes GIF its own way. Larger images are cut to 320 x 200.
+// PIL writes 256-colour GIF87a and GIF89a (with a graphic control extension,
+// and with a comment), interlaced GIF and PCX with rows padded to even
+// lengths; netpbm writes GIF its own way. Larger images are cut to 320 x 200.
 TEST_F(ImageReadersTest, FilesOfOtherEncodersReadIntoTheirIndices) {
   InDirectory in(dir);
   const char* kWriter = R"(
 import sys, random
 from PIL import Image
-name, w, h, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-rnd = random.Random(seed)
-data = bytearray()
-while len(data) < w * h:
-    data += bytes([rnd.randrange(256)]) * (rnd.randrange(1, 40) if rnd.random() < 0.3 else 1)
-im = Image.frombytes('P', (w, h), bytes(data[:w * h]))
-im.putpalette([(i * 7 + c * 50) % 256 for i in range(256) for c in range(3)])
-if name.endswith('.gif'):
-    extra = {'transparency': 5} if '89' in name else {}
-    # PIL interlaces by default; the reader expects rows in order.
-    im.save(name, optimize=False, interlace='int' in name, **extra)
-else:
-    im.save(name)
-sys.stdout.write(open(name, 'rb').read(6).hex() + '\n' + im.tobytes().hex())
+args = sys.argv[1:]
+for k in range(0, len(args), 3):
+    name, w, h = args[k], int(args[k + 1]), int(args[k + 2])
+    rnd = random.Random(k)
+    data = bytearray()
+    while len(data) < w * h:
+        data += bytes([rnd.randrange(256)]) * (rnd.randrange(1, 40) if rnd.random() < 0.3 else 1)
+    im = Image.frombytes('P', (w, h), bytes(data[:w * h]))
+    im.putpalette([(i * 7 + c * 50) % 256 for i in range(256) for c in range(3)])
+    if name.endswith('.gif'):
+        extra = {'transparency': 5} if '89' in name else {}
+        if 'note' in name:
+            # Both extensions hold the byte 2Ch, the image separator.
+            extra = {'transparency': 44, 'comment': b'x,y,z'}
+        # PIL interlaces pictures of 16 x 16 and more unless told otherwise.
+        if 'int' not in name:
+            extra['interlace'] = False
+        im.save(name, optimize=False, **extra)
+    else:
+        im.save(name)
+        if 'nopal' in name:
+            # The same file without the 256-colour palette at its end.
+            data = open(name, 'rb').read()
+            open(name, 'wb').write(data[:-769])
+    sys.stdout.write(name + ' ' + open(name, 'rb').read(6).hex() + ' ' + im.tobytes().hex() + '\n')
 )";
   struct Case {
     std::string name;
     int width, height;
   };
-  const Case cases[] = {{"p87.gif", 320, 200}, {"p89.gif", 100, 60}, {"pbig.gif", 400, 250}, {"pint.gif", 80, 40},
-                        {"p.pcx", 320, 200},   {"pbig.pcx", 402, 260}, {"psmall.pcx", 6, 2}};
+  const Case cases[] = {{"p87.gif", 320, 200},     {"p89.gif", 100, 60},    {"pbig.gif", 400, 250},
+                        {"pint.gif", 80, 40},      {"pintodd.gif", 37, 21}, {"p89note.gif", 40, 30},
+                        {"p.pcx", 320, 200},       {"pbig.pcx", 402, 260},  {"psmall.pcx", 6, 2},
+                        {"p3x2.pcx", 3, 2},        {"podd.pcx", 57, 31},    {"pnopal.pcx", 16, 16},
+                        {"pnopal2.pcx", 57, 31}};
+  std::vector<std::string> arguments;
+  for (const Case& c : cases) arguments.insert(arguments.end(), {c.name, std::to_string(c.width), std::to_string(c.height)});
+  std::istringstream out(Python(dir, kWriter, arguments));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::istringstream out(Python(dir, kWriter, {c.name, std::to_string(c.width), std::to_string(c.height), "3"}));
-    std::string magic, hex;
-    out >> magic >> hex;
-    if (c.name == "p89.gif") {
+    std::string name, magic, hex;
+    out >> name >> magic >> hex;
+    ASSERT_EQ(name, c.name);
+    if (c.name.find("89") != std::string::npos) {
       EXPECT_EQ(magic, "474946383961");  // GIF89a
+    }
+    const std::vector<uint8_t> file = dir.Read(c.name);
+    if (c.name.find("int") != std::string::npos) {
+      EXPECT_TRUE(file[13 + 768 + 9] & 0x40) << "not interlaced";
+    }
+    if (c.name.find("pcx") != std::string::npos) {
+      // Rows padded to even lengths; the palette marker only where written.
+      EXPECT_EQ(file[66] | file[67] << 8, c.width + c.width % 2);
+      const bool marker = file.size() >= 128 + 769 && file[file.size() - 769] == 0x0C;
+      EXPECT_EQ(marker, c.name.find("nopal") == std::string::npos);
     }
     std::vector<uint8_t> pixels;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) pixels.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
@@ -117,8 +145,7 @@ sys.stdout.write(open(name, 'rb').read(6).hex() + '\n' + im.tobytes().hex())
     int w = std::min(c.width, 320), h = std::min(c.height, 200);
     std::vector<uint8_t> expected;
     for (int y = 0; y < h; ++y) expected.insert(expected.end(), pixels.begin() + y * c.width, pixels.begin() + y * c.width + w);
-    // Interlaced rows come in pass order and land in the wrong rows.
-    EXPECT_EQ(Crop(WorkBufferA, w, h) == expected, c.name != "pint.gif");
+    EXPECT_TRUE(Crop(WorkBufferA, w, h) == expected);
   }
 
   // netpbm's encoder on an image that uses all 256 colours (so that its
@@ -200,7 +227,9 @@ TEST_F(ImageReadersTest, PcxRunsCrossChunksAndTheTrailerIsNotDecoded) {
   file.push_back(99);
   file.push_back(0xC0);  // 0xC0 is a pixel of its own
   file.push_back(0xC3);  // a run byte with nothing after it is dropped
+  // A palette whose bytes look like runs.
   std::vector<uint8_t> trailer(769, 0xC5);
+  trailer[0] = 0x0C;
   file.insert(file.end(), trailer.begin(), trailer.end());
   dir.Write("RUN.PCX", file);
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), 7);
@@ -210,7 +239,7 @@ TEST_F(ImageReadersTest, PcxRunsCrossChunksAndTheTrailerIsNotDecoded) {
   EXPECT_EQ(WorkBufferA[1086], 0xC0);
   EXPECT_EQ(WorkBufferA[1087], 7);
 
-  // A file too short for its trailer decodes nothing; a header cut short fails.
+  // A header alone decodes nothing; a header cut short fails.
   dir.Write("TINY.PCX", PcxHeader(4, 4));
   EXPECT_EQ(Read("TINY.PCX"), 0);
   EXPECT_EQ(WorkBufferA[0], 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/batch_support.h"
@@ -122,6 +123,12 @@ TEST(SoundCodecsTest, FilesThatAreNotPcmSoundAreRefused) {
   tooFast[30] = 241;  // 1,000,000 / 15 samples per second
   Bytes emptyBlock(goodVoc.begin(), goodVoc.begin() + 26);
   for (int b : {1, 2, 0, 0, 166, 0, 0}) emptyBlock.push_back(static_cast<uint8_t>(b));
+  // Creative ADPCM of 4, 2.6 and 2 bits per sample, by the pack byte.
+  auto packed = [&](uint8_t pack) {
+    Bytes copy = goodVoc;
+    copy[31] = pack;
+    return copy;
+  };
   struct Case {
     const char* what;
     Bytes file;
@@ -141,6 +148,9 @@ TEST(SoundCodecsTest, FilesThatAreNotPcmSoundAreRefused) {
       {"block of two bytes", emptyBlock, false},
       {"rate above 16 bits", tooFast, false},
       {"only a header", Bytes(goodVoc.begin(), goodVoc.begin() + 26), false},
+      {"4-bit ADPCM", packed(1), false},
+      {"2.6-bit ADPCM", packed(2), false},
+      {"2-bit ADPCM", packed(3), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +163,41 @@ TEST(SoundCodecsTest, FilesThatAreNotPcmSoundAreRefused) {
   ASSERT_TRUE(sound::DecodeVoc(goodVoc.data(), goodVoc.size(), voc));
   EXPECT_EQ(wav.samples, samples);
   EXPECT_EQ(voc.samples, samples);
-  EXPECT_EQ(voc.rate, 11111u);
+  EXPECT_EQ(voc.rate, 11025u);
+}
+
+// A VOC file can only say 1,000,000 / (256 - time constant); the usual rates
+// and those of Freedoom's sounds come back as they were written, others
+// as near as the time constant says.
+TEST(SoundCodecsTest, VocRatesComeBackAsTheyWereWritten) {
+  const Bytes samples = RampSamples(10);
+  struct Case {
+    uint32_t written, read;
+  } cases[] = {{8000, 8000},   {11025, 11025}, {16000, 16000}, {17990, 17990}, {22050, 22050},
+               {44100, 44100}, {11111, 11025}, {12000, 12048}, {4000, 4000},   {30000, 30303}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const Bytes voc = sound::EncodeVoc(c.written, samples.data(), samples.size());
+    Sound sound;
+    ASSERT_TRUE(sound::DecodeVoc(voc.data(), voc.size(), sound));
+    EXPECT_EQ(sound.rate, c.read);
+  }
+  // Every digitised sound of Freedoom through a VOC file and back.
+  Bytes wad(static_cast<size_t>(std::filesystem::file_size(kFreedoom2)));
+  std::ifstream(kFreedoom2, std::ios::binary).read(reinterpret_cast<char*>(wad.data()), static_cast<std::streamsize>(wad.size()));
+  int sounds = 0;
+  for (const TestRecord& record : ParseWad(wad).records) {
+    if (record.name.rfind("DS", 0) != 0) continue;
+    const Bytes lump = LumpData(wad, record);
+    Sound original, back;
+    if (lump.size() < 8 || lump[0] != 3 || lump[1] != 0) continue;
+    ASSERT_TRUE(sound::DecodeSoundLump(lump.data(), lump.size(), original));
+    const Bytes voc = sound::EncodeVoc(original.rate, original.samples.data(), original.samples.size());
+    ASSERT_TRUE(sound::DecodeVoc(voc.data(), voc.size(), back));
+    EXPECT_EQ(back.rate, original.rate) << record.name;
+    ++sounds;
+  }
+  EXPECT_EQ(sounds, 103);
 }
 
 TEST(SoundCodecsTest, SoxVocFileReadsWithItsRate) {

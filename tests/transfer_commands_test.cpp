@@ -63,19 +63,20 @@ bool ShotsShow(const ScreenRecorder& recorder, const std::string& text) {
 TEST(ExportTest, LumpNamesBecomeFilesOfTheCurrentFolderOnly) {
   ScratchDir dir;
   fs::create_directory(dir / "sub");
-  const Bytes a = Filled(10, 1), b = Filled(11, 2), c = Filled(12, 3), d = Filled(13, 4);
-  dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"../X", a}, {"..", b}, {"A/B", c}, {"VILE[A1", d}}));
+  const Bytes a = Filled(10, 1), b = Filled(11, 2), c = Filled(12, 3), d = Filled(13, 4), e = Filled(14, 5);
+  dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"../X", a}, {"..", b}, {"A/B", c}, {"VILE[A1", d}, {"", e}}));
   WriteConfig(dir, 2);
   Driver driver(dir);
-  driver.presenter().AddKeys("    ");  // mark all four
+  driver.presenter().AddKeys("     ");  // mark all five
   driver.Extended(kF2);
   driver.Run();
   EXPECT_EQ(dir.Read("___X.RAW"), a);
   EXPECT_EQ(dir.Read("__.RAW"), b);
   EXPECT_EQ(dir.Read("A_B.RAW"), c);
   EXPECT_EQ(dir.Read("VILE1A1.RAW"), d);
-  EXPECT_EQ(FilesIn(dir.path()),
-            (std::set<std::string>{"DOOM2.WAD", "ZEB.CFG", "sub", "___X.RAW", "__.RAW", "A_B.RAW", "VILE1A1.RAW"}));
+  EXPECT_EQ(dir.Read("_.RAW"), e);  // not the hidden ".RAW"
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"DOOM2.WAD", "ZEB.CFG", "sub", "___X.RAW", "__.RAW", "A_B.RAW",
+                                                        "VILE1A1.RAW", "_.RAW"}));
   EXPECT_TRUE(FilesIn(dir / "sub").empty());
   EXPECT_FALSE(fs::exists(dir.path().parent_path() / "X.RAW"));
 }
@@ -108,6 +109,55 @@ TEST(ExportTest, F3OnAResourceThatIsNeitherPictureNorSoundWritesNothing) {
     if (ScreenText(recorder.shots[i]).find("Can't export. No GIF/WAV resource!") != std::string::npos) ++messages;
   EXPECT_EQ(messages, 3);  // once alone, once for each of the two marked
   EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"DOOM2.WAD", "ZEB.CFG"}));
+}
+
+// A full disk, as a file-size limit stands for it: every export that cannot
+// write its file says so and leaves no part of it behind; a file that
+// cannot be created at all is reported as well.
+TEST(ExportTest, ExportsThatCannotWriteTheirFileSayItAndLeaveNoPartOfIt) {
+  ScratchDir dir;
+  Bytes noisy(320 * 200);
+  for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  // A 320 x 200 picture of noise: its GIF and PCX are far above the limit.
+  Bytes picture = Picture(320, 200, 0, 0);
+  for (int x = 0; x < 320; ++x) {
+    const size_t post = GetU32(picture, 8 + 4 * x) + 3;
+    for (int y = 0; y < 200; ++y) picture[post + y] = noisy[y * 320 + x] == 247 ? 0 : noisy[y * 320 + x];
+  }
+  dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"TITLEPIC", picture}, {"DSBIG", SoundLump(11025, 20000)}}));
+  WriteConfig(dir, 1);
+  struct Case {
+    uint8_t key;
+    bool onSound;
+    const char* file;
+  } cases[] = {{kF3, false, "T.GIF"}, {kF3, false, "T.PCX"}, {kF2, false, "T.RAW"},
+               {kF3, true, "S.WAV"},  {kF3, true, "S.VOC"},  {kF2, true, "S.RAW"}};
+  Driver driver(dir);
+  ScreenRecorder recorder(driver);
+  int expectedMessages = 0;
+  for (const Case& c : cases) {
+    if (c.onSound) driver.Extended(kDown);
+    driver.Extended(c.key).Keys(std::string(c.file) + "\r").Key(13);
+    if (c.onSound) driver.Extended(72);  // back up
+    ++expectedMessages;
+  }
+  // A folder that does not exist takes no file.
+  driver.Extended(kF3).Keys("no/T.PCX\r").Key(13);
+  driver.Extended(kF3).Keys("no/T.GIF\r").Key(13);
+  expectedMessages += 2;
+  {
+    FileSizeLimit limit(8192);
+    driver.Run();
+  }
+  for (const Case& c : cases) EXPECT_FALSE(fs::exists(dir / c.file)) << c.file;
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"DOOM2.WAD", "ZEB.CFG"}));
+  int messages = 0;
+  for (size_t i = 1; i < recorder.shots.size(); ++i) {
+    const bool shown = ScreenText(recorder.shots[i]).find("Error writing file!") != std::string::npos;
+    const bool before = ScreenText(recorder.shots[i - 1]).find("Error writing file!") != std::string::npos;
+    messages += shown && !before;
+  }
+  EXPECT_EQ(messages, expectedMessages);
 }
 
 TEST(ExportTest, F4TwiceGoesIntoOnePwadAndReplacesASameNameRecord) {
@@ -187,14 +237,20 @@ TEST(ImportTest, RawFilesGoIntoTheIwadAndIntoAPwad) {
 
 TEST(ImportTest, OpenWadAndFilesThatAreNotWadsAreRefusedAsOutput) {
   ScratchDir dir;
-  const Bytes iwad = BuildWad("IWAD", {{"ALPHA", Filled(100, 1)}});
+  const Bytes iwad = BuildWad("IWAD", {{"ALPHA", Filled(100, 1)}, {"DSTEST", SoundLump(11025, 100)}});
   dir.Write("DOOM2.WAD", iwad);
   dir.Write("NOTES.TXT", Bytes(300, 'n'));
+  const Bytes samples(60, 128);
+  dir.Write("DSTEST.WAV", sound::EncodeWav(11025, samples.data(), samples.size()));
   WriteConfig(dir, 1);
   Driver driver(dir);
   ScreenRecorder recorder(driver);
   driver.Extended(kF4).Keys("doom2.wad\r").Key(13);
   driver.Extended(kF4).Keys("notes.txt\r").Key(13);
+  // Nor does any export or the RAW import write over the open WAD.
+  driver.Extended(kF2).Keys("doom2.wad\r").Key(13);
+  driver.Extended(kDown).Extended(kF3).Keys("doom2.wad\r").Key(13);
+  driver.Extended(kF9).Key(13).Keys("doom2.wad\r").Key(13);
   driver.Run();
   EXPECT_EQ(dir.Read("DOOM2.WAD"), iwad);
   EXPECT_EQ(dir.Read("NOTES.TXT"), Bytes(300, 'n'));
@@ -242,12 +298,13 @@ TEST(ImportTest, SoundsGoIntoARawFileAsCompleteLumps) {
   driver.Run();
   EXPECT_EQ(dir.Read("DSTEST.RAW"), lump);
   EXPECT_EQ(dir.Read("DSTEST.WAV").size(), 45u + 3000);
-  // The VOC can only say 22222 Hz; the samples are the same.
+  // The VOC's time constant (211) comes back as the rate it was written
+  // for, not as 22222 Hz; the samples are the same.
   const Bytes fromVoc = LumpNamed(dir.Read("s.wad"), "DSOTHER");
   sound::Sound back, original;
   ASSERT_TRUE(sound::DecodeSoundLump(fromVoc.data(), fromVoc.size(), back));
   sound::DecodeSoundLump(lump.data(), lump.size(), original);
-  EXPECT_EQ(back.rate, 22222u);
+  EXPECT_EQ(back.rate, 22050u);
   EXPECT_EQ(back.samples, original.samples);
   EXPECT_TRUE(fs::exists(dir / "ZEB.TMP"));
 }

@@ -15,6 +15,15 @@ constexpr int kBitmapWidth = 320;
 constexpr int kBitmapHeight = 200;
 constexpr int kTableSize = 4096;
 
+// The four passes of an interlaced image (GIF89a, appendix E) and, last,
+// the order of a plain one: first row and step of each.
+constexpr int kPassFirstRow[5] = {0, 4, 2, 1, 0};
+constexpr int kPassRowStep[5] = {8, 8, 4, 2, 1};
+constexpr int kLastPass = 4;
+constexpr uint8_t kInterlaced = 0x40;
+constexpr uint8_t kExtensionIntroducer = '!';
+constexpr uint8_t kImageSeparator = ',';
+
 constexpr uint16_t kCodeMask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
 
 // State of one GIF read: the file, where the next pixel goes and the image
@@ -25,6 +34,7 @@ struct GifReader {
   int row = 0;
   int imageWidth = 0;
   int imageHeight = 0;
+  int pass = kLastPass;  // of an interlaced image; the last pass is every row in order
   uint8_t stack[kTableSize + 2] = {};
   uint8_t suffix[kTableSize] = {};
   uint16_t prefix[kTableSize] = {};
@@ -34,6 +44,18 @@ struct GifReader {
 GifReader& Reader() {
   static GifReader reader;
   return reader;
+}
+
+// Passes over the label and the sub-blocks of an extension whose
+// introducer was read; false when the file ends inside it.
+bool SkipExtension(DosFile& file) {
+  uint8_t label, count;
+  if (!file.ReadU8(label)) return false;
+  while (file.ReadU8(count)) {
+    if (count == 0) return true;
+    if (!file.Seek(count, SEEK_CUR)) return false;
+  }
+  return false;
 }
 
 // The image data: the bytes of every complete sub-block up to the end of the
@@ -102,7 +124,11 @@ int PutGifLine(const uint8_t* pixels, int count) {
     gif.column += take;
     if (gif.column >= gif.imageWidth) {
       gif.column = 0;
-      ++gif.row;
+      gif.row += kPassRowStep[gif.pass];
+      while (gif.row >= gif.imageHeight && gif.pass < kLastPass - 1) {
+        ++gif.pass;
+        gif.row = kPassFirstRow[gif.pass];
+      }
     }
   }
   return 0;
@@ -222,21 +248,27 @@ int ReadGifFile() {
   GifReader& gif = Reader();
   gif.column = 0;
   gif.row = 0;
+  gif.pass = kLastPass;
   gif.file = DosFile::Open(SelectedFileName, "rb");
   if (!gif.file) return -1;
   int result = -1;
-  // Signature, screen descriptor and a 256-colour table, then the separator;
-  // anything else before the image (extensions) is passed over by looking
-  // for the next ",".
+  // Signature, screen descriptor and a 256-colour table, then the blocks
+  // before the image: extensions are passed over by their sub-block
+  // lengths (their data may hold any byte, "," too); any other byte is
+  // passed over on its own.
   uint8_t header[782];
   if (gif.file->Read(header, sizeof header) == sizeof header) {
     uint8_t byte = header[781];
-    bool found = byte == ',';
-    while (!found && gif.file->ReadU8(byte)) found = byte == ',';
+    bool found = false;
+    for (;;) {
+      found = byte == kImageSeparator;
+      if (found || (byte == kExtensionIntroducer && !SkipExtension(*gif.file)) || !gif.file->ReadU8(byte)) break;
+    }
     uint8_t descriptor[9];
     if (found && gif.file->Read(descriptor, sizeof descriptor) == sizeof descriptor) {
       gif.imageWidth = descriptor[4] | descriptor[5] << 8;
       gif.imageHeight = descriptor[6] | descriptor[7] << 8;
+      gif.pass = descriptor[8] & kInterlaced ? 0 : kLastPass;
       result = GifLzwDecode(gif.imageWidth);
     }
   }

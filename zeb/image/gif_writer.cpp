@@ -113,6 +113,9 @@ class LzwEncoder {
     WriteCode(endCode_, codeWidth_);
   }
 
+  // Whether a sub-block could not be written.
+  bool failed() const { return failed_; }
+
  private:
   // A decoder adds a table entry for every code but the first after a clear,
   // and widens its codes as soon as the table reaches the next power of two.
@@ -148,7 +151,7 @@ class LzwEncoder {
     if (byteIndex_ > 251 || end) {
       if (end && bitPosition_ > 0) ++byteIndex_;
       block_[0] = static_cast<uint8_t>(byteIndex_ - 1);
-      file_.Write(block_, byteIndex_);
+      if (file_.Write(block_, byteIndex_) != static_cast<size_t>(byteIndex_)) failed_ = true;
       std::memmove(block_ + 1, block_ + byteIndex_, 5);
       std::memset(block_ + 6, 0, kBlockSize - 6);
       byteIndex_ = 1;
@@ -168,6 +171,7 @@ class LzwEncoder {
   int currentCode_ = 0;
   int byteIndex_ = 1;
   int bitPosition_ = 0;
+  bool failed_ = false;
   uint8_t block_[kBlockSize];
 };
 
@@ -278,19 +282,19 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
   }
   encoder.Finish();
   uint8_t terminator = 0;
-  if (gif.file->Write(&terminator, 1) != 1) return -3;
+  if (encoder.failed() || gif.file->Write(&terminator, 1) != 1) return -3;
   return 0;
 }
 
 int GifClose() {
   GifOutput& gif = Output();
   if (!gif.open) return -1;
-  gif.file->Write(&kGifBytes[7], 1);
-  gif.file->Flush();
-  gif.file->Close();
+  bool written = gif.file->Write(&kGifBytes[7], 1) == 1;
+  written = gif.file->Flush() && written;
+  written = gif.file->Close() && written;
   gif.file.reset();
   gif.open = false;
-  return 0;
+  return written ? 0 : -3;
 }
 
 }  // namespace zeb

@@ -15,11 +15,13 @@ int BitsForCount(int n);
 int GifCreate(int width, int height, int colourCount, const uint8_t* colourMap, int colourResolution,
               const char* fileName);
 // 0; -1 without an open GIF; -2 without memory for the encoder; -3 when the
-// descriptor, the local table or the closing zero byte cannot be written.
+// descriptor, the local table, the image data or the closing zero byte
+// cannot be written (the GIF stays open for GifClose).
 // A local colour count of 0 means no local table.
 int GifWriteImage(int width, int height, int left, int top, bool interlaced, int localColourCount,
                   const uint8_t* localColourMap);
-// 0; -1 without an open GIF.
+// 0; -1 without an open GIF; -3 when the trailer or data still buffered
+// cannot be written. The file is closed in any case.
 int GifClose();
 
 }  // namespace zeb

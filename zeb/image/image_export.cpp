@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kBackground = 247;
 constexpr int kMaxRun = 63;
+constexpr int kGifHeaderNotWritten = -3;  // GifCreate: the file was created, then closed
 
 // The DAC's 6-bit components as the 8-bit values the files carry.
 uint8_t Scaled(uint8_t value) { return static_cast<uint8_t>(value * 4 + 3); }
@@ -28,7 +29,7 @@ void SetBackground(uint8_t green, uint8_t blue) {
 
 }  // namespace
 
-void WriteImageFile(int width, int height) {
+bool WriteImageFile(int width, int height) {
   // The area the picture leaves uncovered is 247; cyan shows it in the file.
   SetBackground(63, 63);
   char format = 0;
@@ -38,24 +39,33 @@ void WriteImageFile(int width, int height) {
     if (next == 'g' || next == 'G') format = 'G';
     if (next == 'p' || next == 'P') format = 'P';
   }
-  if (format == 'G') WriteGifFile(width, height);
-  if (format == 'P') WritePcxFile(width, height, WorkBufferA.data());
+  bool written = true;
+  if (format == 'G') written = WriteGifFile(width, height);
+  if (format == 'P') written = WritePcxFile(width, height, WorkBufferA.data());
   uint8_t background = Settings[kWindowAndRealPalette] == 2 ? 63 : 0;
   SetBackground(background, background);
+  return written;
 }
 
-void WriteGifFile(int width, int height) {
+bool WriteGifFile(int width, int height) {
   // BlackPalette serves as scratch for the scaled table and is black again after.
   for (int i = 0; i < 768; ++i) BlackPalette[i] = Scaled(DoomPalette[i]);
-  GifCreate(width, height, 256, BlackPalette, 0, FirstFieldText);
-  GifWriteImage(width, height, 0, 0, false, 0, nullptr);
-  GifClose();
+  const int created = GifCreate(width, height, 256, BlackPalette, 0, FirstFieldText);
+  bool written = created == 0;
+  if (created == 0) {
+    written = GifWriteImage(width, height, 0, 0, false, 0, nullptr) == 0;
+    written = GifClose() == 0 && written;
+  }
   std::memset(BlackPalette, 0, sizeof BlackPalette);
+  // A file that was created but not completely written is removed; one
+  // that could not be created is not touched.
+  if (!written && (created == 0 || created == kGifHeaderNotWritten)) platform::DosDelete(FirstFieldText);
+  return written;
 }
 
-void WritePcxFile(int width, int height, const uint8_t* bitmap) {
+bool WritePcxFile(int width, int height, const uint8_t* bitmap) {
   auto file = DosFile::Open(FirstFieldText, "wb+");
-  if (!file) return;  // nothing to write into; the export reports nothing
+  if (!file) return false;
   uint8_t header[128] = {};
   auto word = [&](int at, int value) { platform::StoreLe16(header + at, static_cast<uint32_t>(value)); };
   header[0] = 10;
@@ -68,12 +78,12 @@ void WritePcxFile(int width, int height, const uint8_t* bitmap) {
   word(14, height);
   header[65] = 1;
   word(66, width);
-  file->Write(header, sizeof header);
+  bool written = file->Write(header, sizeof header) == sizeof header;
 
   const int columns = width > 0 ? width : 0;
   std::vector<uint8_t> encoded(static_cast<size_t>(columns) * 2);
   std::vector<uint8_t> padded;
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < height && written; ++y) {
     // Pixels beyond the 320 x 200 bitmap are written as 0.
     const uint8_t* row = bitmap + (y < 200 ? y * 320 : 0);
     if (y >= 200 || columns > 320) {
@@ -97,15 +107,18 @@ void WritePcxFile(int width, int height, const uint8_t* bitmap) {
       out += 1 + counted;
       x = end;
     }
-    file->Write(encoded.data(), static_cast<size_t>(out - encoded.data()));
+    const size_t bytes = static_cast<size_t>(out - encoded.data());
+    written = file->Write(encoded.data(), bytes) == bytes;
   }
 
   uint8_t trailer[769];
   trailer[0] = 12;
   for (int i = 0; i < 768; ++i) trailer[1 + i] = Scaled(DoomPalette[i]);
-  file->Write(trailer, sizeof trailer);
-  file->Flush();
-  file->Close();
+  written = written && file->Write(trailer, sizeof trailer) == sizeof trailer;
+  written = file->Flush() && written;
+  written = file->Close() && written;
+  if (!written) platform::DosDelete(FirstFieldText);
+  return written;
 }
 
 }  // namespace zeb

@@ -9,9 +9,12 @@
 namespace zeb {
 
 // Decodes the PCX file named by SelectedFileName into bitmap (320-byte rows,
-// 64000 bytes). 0, or -1 when the file cannot be opened or its header read.
+// 64000 bytes): lines of the bytes-per-line field (the width when that is
+// smaller), up to the 256-colour palette when the file ends in one. 0, or -1
+// when the file cannot be opened or its header read.
 int ReadPcxFile(uint8_t* bitmap);
-// Decodes the GIF file named by SelectedFileName into WorkBufferA. 0 (also
+// Decodes the GIF file named by SelectedFileName into WorkBufferA, the rows
+// of an interlaced image put in their places. 0 (also
 // for data that end early); -1 when the file cannot be opened or ends before
 // the LZW code size; -20 for a code size outside 2..9; -10 without memory.
 int ReadGifFile();

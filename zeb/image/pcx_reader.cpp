@@ -14,21 +14,26 @@ constexpr int kBitmapHeight = 200;
 constexpr int kChunkSize = 1024;
 constexpr int kPaletteTrailer = 769;
 constexpr int kDataStart = 128;
+constexpr uint8_t kPaletteMarker = 0x0C;
 
-// Puts pixels into the bitmap row by row; rows of the image beyond the
-// bitmap's 320 x 200 are dropped.
+// Puts pixels into the bitmap line by line. A line of the file holds
+// lineLength bytes, of which the first visibleWidth are stored: the rest is
+// the padding of the line (writers pad to even lengths most often) or lies
+// beyond the bitmap's 320 columns. Rows below its 200 are dropped. Runs go
+// on into the next line.
 struct PixelSink {
   uint8_t* bitmap;
-  int width;
+  int visibleWidth;
+  int lineLength;
   int column = 0;
   int row = 0;
 
   void Put(uint8_t value, int count) {
-    if (width <= 0) return;
+    if (lineLength <= 0) return;
     if (count == 1) {  // most bytes of a busy picture are single pixels
       if (row >= kBitmapHeight) return;
-      if (column < kBitmapWidth) bitmap[row * kBitmapWidth + column] = value;
-      if (++column == width) {
+      if (column < visibleWidth) bitmap[row * kBitmapWidth + column] = value;
+      if (++column == lineLength) {
         column = 0;
         ++row;
       }
@@ -36,14 +41,14 @@ struct PixelSink {
     }
     while (count > 0) {
       if (row >= kBitmapHeight) return;
-      int take = width - column < count ? width - column : count;
-      if (column < kBitmapWidth) {
-        int visible = column + take <= kBitmapWidth ? take : kBitmapWidth - column;
+      int take = lineLength - column < count ? lineLength - column : count;
+      if (column < visibleWidth) {
+        int visible = column + take <= visibleWidth ? take : visibleWidth - column;
         std::memset(bitmap + row * kBitmapWidth + column, value, visible);
       }
       column += take;
       count -= take;
-      if (column == width) {
+      if (column == lineLength) {
         column = 0;
         ++row;
       }
@@ -60,10 +65,19 @@ int ReadPcxFile(uint8_t* bitmap) {
   uint8_t header[68];
   if (file->Read(header, sizeof header) != sizeof header) return -1;
   auto word = [&](int at) { return platform::LoadLe16(header + at); };
-  PixelSink sink{bitmap, static_cast<uint16_t>(word(8) - word(4) + 1)};
+  const int width = static_cast<uint16_t>(word(8) - word(4) + 1);
+  // The bytes-per-line field, unless it is too short for the picture.
+  const int bytesPerLine = word(66);
+  PixelSink sink{bitmap, width < kBitmapWidth ? width : kBitmapWidth, bytesPerLine > width ? bytesPerLine : width};
 
-  // The image data end where the 256-colour palette with its marker begins.
-  const int64_t end = length - kPaletteTrailer;
+  // The image data end where the 256-colour palette begins: the last 769
+  // bytes, when they start with its marker. A file without one is data to
+  // its end.
+  int64_t end = length;
+  uint8_t marker = 0;
+  if (length - kPaletteTrailer >= kDataStart && file->ReadAt(length - kPaletteTrailer, &marker, 1) == 1 &&
+      marker == kPaletteMarker)
+    end = length - kPaletteTrailer;
   int64_t position = kDataStart;
   file->Seek(position);
   uint8_t localChunk[kChunkSize];
@@ -72,7 +86,7 @@ int ReadPcxFile(uint8_t* bitmap) {
   int index = 0;
   auto readChunk = [&]() -> bool {
     if (position >= end) return false;
-    int64_t want = position + kChunkSize + kPaletteTrailer <= length ? kChunkSize : end - position;
+    int64_t want = end - position < kChunkSize ? end - position : kChunkSize;
     count = static_cast<int>(file->Read(chunk, static_cast<size_t>(want)));
     index = 0;
     position += want;

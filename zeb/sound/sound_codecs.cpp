@@ -20,6 +20,7 @@ constexpr size_t kVocHeader = 26;
 constexpr uint8_t kVocSoundData = 1;
 constexpr uint8_t kVocSoundContinue = 2;
 constexpr size_t kVocMaxBlock = 0xFFFFFF;
+constexpr uint8_t kVocUnpacked = 0;  // the pack byte of 8-bit unsigned samples
 constexpr uint16_t kPcm = 1;
 constexpr uint16_t kExtensible = 0xFFFE;
 
@@ -90,6 +91,16 @@ uint8_t VocTimeConstant(uint32_t rate) {
   return static_cast<uint8_t>(256 - (rate == 0 ? 0 : 1000000 / rate));
 }
 
+uint32_t VocRate(uint8_t timeConstant) {
+  // The usual rates, and those of Freedoom 0.12's sounds (17990 Hz once).
+  // No two of them share a time constant.
+  static constexpr uint32_t kKnownRates[] = {8000, 11025, 16000, 17990, 22050, 44100};
+  for (uint32_t rate : kKnownRates)
+    if (VocTimeConstant(rate) == timeConstant) return rate;
+  const uint32_t divisor = 256u - timeConstant;
+  return (1000000u + divisor / 2) / divisor;
+}
+
 std::vector<uint8_t> EncodeVoc(uint32_t rate, const uint8_t* samples, size_t count) {
   const size_t first = std::min(count, kVocMaxBlock - 2);
   const size_t rest = count - first;
@@ -103,7 +114,7 @@ std::vector<uint8_t> EncodeVoc(uint32_t rate, const uint8_t* samples, size_t cou
   out.Le(kVocSoundData, 1);
   out.Le(static_cast<uint32_t>(first + 2), 3);
   out.Le(VocTimeConstant(rate), 1);
-  out.Le(0, 1);  // 8-bit unsigned, unpacked
+  out.Le(kVocUnpacked, 1);
   out.Bytes(samples, first);
   for (size_t done = first; done < count;) {
     const size_t piece = std::min(count - done, kVocMaxBlock);
@@ -170,7 +181,8 @@ bool DecodeVoc(const uint8_t* file, size_t size, Sound& sound) {
   size_t at = LoadLe16(file + 20);
   if (at + 6 > size || file[at] != kVocSoundData) return false;
   const size_t length = file[at + 1] | file[at + 2] << 8 | static_cast<size_t>(file[at + 3]) << 16;
-  if (length < 2) return false;
+  // Packed (ADPCM) samples would be taken for 8-bit ones.
+  if (length < 2 || file[at + 5] != kVocUnpacked) return false;
   const uint8_t timeConstant = file[at + 4];
   at += 6;
   // A block that claims more than the file holds gives what is there.
@@ -186,8 +198,7 @@ bool DecodeVoc(const uint8_t* file, size_t size, Sound& sound) {
     if (piece < more) break;
   }
   if (sound.samples.empty()) return false;
-  const uint32_t divisor = 256u - timeConstant;
-  sound.rate = (1000000u + divisor / 2) / divisor;
+  sound.rate = VocRate(timeConstant);
   // Time constants above 240 give rates the lump's 16 bits cannot hold.
   return sound.rate <= 65535;
 }

@@ -30,6 +30,10 @@ std::vector<uint8_t> EncodeWav(uint32_t rate, const uint8_t* samples, size_t cou
 std::vector<uint8_t> EncodeVoc(uint32_t rate, const uint8_t* samples, size_t count);
 // The VOC time constant of a rate: the low 8 bits of 256 - 1000000 / rate.
 uint8_t VocTimeConstant(uint32_t rate);
+// The rate of a time constant: the usual rate (8000, 11025, 16000, 22050,
+// 44100 Hz, and the rates of Freedoom's sounds) that VocTimeConstant turns
+// into it, else 1000000 / (256 - time constant), rounded.
+uint32_t VocRate(uint8_t timeConstant);
 
 // A RIFF WAVE file of PCM samples, 8 or 16 bits, one or two channels, its
 // chunks walked to "fmt " and "data". Converted to unsigned 8-bit mono:
@@ -38,10 +42,10 @@ uint8_t VocTimeConstant(uint32_t rate);
 // 1..65535.
 bool DecodeWav(const uint8_t* file, size_t size, Sound& sound);
 // A VOC file whose first block (at the offset its header gives) is sound
-// data; its samples are taken as they are, with sound-continue blocks right
-// behind it. The rate is 1000000 / (256 - time constant), rounded. False when
-// the first block is not sound data, holds no samples or gives a rate above
-// 65535.
+// data of unpacked 8-bit samples; they are taken as they are, with
+// sound-continue blocks right behind it. The rate is VocRate of the time
+// constant. False when the first block is not such sound data, holds no
+// samples or gives a rate above 65535.
 bool DecodeVoc(const uint8_t* file, size_t size, Sound& sound);
 
 }  // namespace zeb::sound

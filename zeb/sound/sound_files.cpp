@@ -62,7 +62,12 @@ void WriteSoundFile() {
                                          ? sound::EncodeVoc(sound.rate, sound.samples.data(), sound.samples.size())
                                          : sound::EncodeWav(sound.rate, sound.samples.data(), sound.samples.size());
   bool written = file->Write(bytes.data(), bytes.size()) == bytes.size();
-  if (!file->Close() || !written) ShowMessage(kErrorWriting);
+  written = file->Close() && written;
+  if (!written) {
+    // No part of a sound may pass for the whole.
+    platform::DosDelete(FirstFieldText);
+    ShowMessage(kErrorWriting);
+  }
 }
 
 size_t ReadWavFile(sound::Sound& sound) {

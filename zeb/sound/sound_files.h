@@ -12,7 +12,8 @@ namespace zeb {
 // Writes the sound lump of CurrentEntry as the file named by FirstFieldText:
 // a VOC when the first "." of the name is followed by v/V, a WAV when by
 // w/W, else the "Primary sound format". Every sample the lump holds is
-// written, with its own rate. Failures are shown ("Error writing file!").
+// written, with its own rate. Failures are shown ("Error writing file!"),
+// and a file begun is removed.
 void WriteSoundFile();
 // The file named by FirstFieldText as a sound; the sample count, 0 when the
 // file cannot be read or is refused.

@@ -10,6 +10,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
 #include "zeb/sound/sound_files.h"
+#include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
@@ -29,6 +30,15 @@ const WadDirEntry& Current() { return ResourceDirectory[static_cast<size_t>(Curr
 
 LumpSource CurrentLump() {
   return LumpSource::FromFile(*OpenWad, Current().offset, std::max<int32_t>(Current().size, 0));
+}
+
+// An export named as the open WAD would cut it to nothing before reading
+// from it: refused with "Error writing file!".
+bool RefusedAsOpenWad() {
+  if (!IsOpenWad(FirstFieldText)) return false;
+  RedrawDirectory();
+  ShowMessage(kErrorWriting);
+  return true;
 }
 
 }  // namespace
@@ -64,6 +74,7 @@ void ExportRaw() {
     RedrawDirectory();
     return;
   }
+  if (RefusedAsOpenWad()) return;
   auto file = DosFile::Open(FirstFieldText, "wb+");
   if (!file) {
     ShowMessage(kErrorWriting);
@@ -71,6 +82,8 @@ void ExportRaw() {
   }
   StoreResult result = CopyLump(CurrentLump(), *file, 0);
   if (!file->Close() && result == StoreResult::kDone) result = StoreResult::kWriteError;
+  // A part of the resource must not pass for the whole.
+  if (result != StoreResult::kDone) platform::DosDelete(FirstFieldText);
   RedrawDirectory();
   if (result != StoreResult::kDone) ShowMessage(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
 }
@@ -90,10 +103,12 @@ void ExportImage() {
     RedrawDirectory();
     return;
   }
+  if (RefusedAsOpenWad()) return;
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), kBackground);
   DrawPicture(Current().offset, 0, 0, 0, 0, 320, 200, WorkBufferA.data());
-  WriteImageFile(PictureSizeX, PictureSizeY);
+  const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();
+  if (!written) ShowMessage(kErrorWriting);
 }
 
 void ExportSound() {
@@ -105,6 +120,7 @@ void ExportSound() {
     RedrawDirectory();
     return;
   }
+  if (RefusedAsOpenWad()) return;
   WriteSoundFile();
   RedrawDirectory();
 }

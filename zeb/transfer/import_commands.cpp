@@ -11,6 +11,7 @@
 #include "zeb/image/bitmap_to_picture.h"
 #include "zeb/image/image_readers.h"
 #include "zeb/sound/sound_files.h"
+#include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
@@ -147,6 +148,8 @@ void RunImport(Content content, Target target) {
   }
   SetField(FirstFieldText, infile);
   if (target == Target::kPwad) LastOutfileName = SecondFieldText;
+  // The RAW file replaces its output whole: never the open WAD.
+  if (target == Target::kRaw && IsOpenWad(SecondFieldText)) return Fail(kErrorWriting);
 
   if (content == Content::kPicture) {
     if (int16_t message = BuildPicture(sizeX, sizeY, offsetX, offsetY)) return Fail(message);

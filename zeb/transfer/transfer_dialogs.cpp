@@ -58,6 +58,8 @@ std::string ProposedFileName(int entry, const char* extension, bool vileRule) {
     SafeFileName(1);
   else
     ReplaceUnsafeBytes(FirstFieldText);
+  // A lump without a name would give a hidden file of the extension alone.
+  if (FirstFieldText[0] == '\0') SetField(FirstFieldText, "_");
   return std::string(FirstFieldText) + extension;
 }
 

@@ -27,7 +27,8 @@ void ReplaceUnsafeBytes(char* text);
 
 // Sets a dialog field (12 characters at most) from text.
 void SetField(char* field, const std::string& text);
-// The lump name of entry i made safe, with extension appended.
+// The lump name of entry i made safe ("_" for an empty one), with extension
+// appended.
 std::string ProposedFileName(int entry, const char* extension, bool vileRule = true);
 // The PWAD proposed for entry i: its name with ".WAD", LastOutfileName once
 // one was used, OnePwadName in a batch that goes into one PWAD.
