@@ -39,6 +39,14 @@ void ReadPNamesAgain() {
   for (uint16_t p = 0; p < PNameCount; ++p) PNamesTable[p].texture = kNoTexture;
 }
 
+// Told once, as the editor opens: the list is all that could be read.
+void ReportDamage() {
+  const std::string read = std::to_string(PNameCount);
+  const int32_t stored = LastPNamesReading.stored;
+  ShowMessageLines({"PNAMES is damaged:", (stored > 0 ? read + " of " + std::to_string(stored) : read) + " names read."});
+  DrawPNamesList();
+}
+
 }  // namespace
 
 void AddPNames() {
@@ -113,6 +121,7 @@ void EditPNames() {
   CursorRow = 2;
   DrawDirectoryScreen();
   DrawPNamesList();
+  if (LastPNamesReading.damaged) ReportDamage();
   RunPNamesList();
   PNamesListMode = 0;
   PNamesEditMode = 0;
