@@ -107,7 +107,8 @@ bool SavePNamesDialog() {
   ParkCursor();
   std::string output = SecondFieldText;
   if (output.find('.') == std::string::npos) output += ".RAW";
-  SavePNamesData(output);
+  // After a refusal the edits stay, so that a name can be added back.
+  if (SavePNamesData(output) == 0) return false;
   DrawDirectoryScreen();
   DrawPNamesList();
   return true;
