@@ -40,11 +40,11 @@ int16_t Failed() {
   return -1;
 }
 
-int16_t Refused(const std::vector<std::string>& lines) {
+bool Refused(const std::vector<std::string>& lines) {
   Redraw();
   ShowMessageLines(lines);
   DrawPNamesList();
-  return 0;
+  return false;
 }
 
 std::string UpperCased(std::string text) {
@@ -114,8 +114,8 @@ struct SavePlan {
 
 // Every texture the game would combine with the new names keeps its
 // patches: those of the output file, or the open WAD's where the output has
-// none. Returns 0 after showing why the save cannot keep them, else 1.
-int16_t PlanTextures(OutputKind kind, SavePlan& plan) {
+// none. False after showing why the save cannot keep them.
+bool PlanTextures(OutputKind kind, SavePlan& plan) {
   const std::vector<std::string> newNames = EditedNames();
   const std::vector<std::string> openNames = OpenWadNames();
   std::vector<std::string> outputNames = openNames;
@@ -142,7 +142,7 @@ int16_t PlanTextures(OutputKind kind, SavePlan& plan) {
                       "Save into a WAD!"});
     plan.textures.push_back(std::move(texture));
   }
-  return 1;
+  return true;
 }
 
 // Appends bytes to the file being built and notes where they went.
@@ -211,7 +211,7 @@ int16_t SavePNamesData(const std::string& typed) {
     if (plan.existing && !ReadWadRecords(*plan.existing, plan.records)) return Failed();
     if (!plan.existing && platform::DosFileExists(output)) return Failed();
   }
-  if (PlanTextures(kind, plan) == 0) return 0;
+  if (!PlanTextures(kind, plan)) return 0;
   auto temp = DosFile::Open(kTempFileName, "wb+");
   if (!temp) return Failed();
   const std::vector<uint8_t> pnames = PNamesBytes();
