@@ -1,7 +1,8 @@
 // The texture resource reader and the PNAMES reader on arbitrary resources:
 // the first two bytes give the length of the PNAMES part, the rest is the
 // texture resource. Both go into a WAD with one patch, which is read as the
-// program reads its IWAD; then every texture is composed.
+// program reads its IWAD; then every texture is composed, and the resource
+// is renumbered for the names without the first, as the PNAMES save does.
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/texture/patch_renumbering.h"
 #include "zeb/texture/texture_directory.h"
 
 namespace {
@@ -66,5 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zeb::ComposeTexture(screen.data());
   }
   zeb::OpenWad.reset();
+  std::vector<std::string> names = zeb::PatchNamesIn(std::vector<uint8_t>(data + 2, data + 2 + split));
+  const std::vector<std::string> oldNames = names;
+  if (!names.empty()) names.erase(names.begin());
+  zeb::RenumberPatches(std::vector<uint8_t>(data + 2 + split, data + size), oldNames, names);
   return 0;
 }

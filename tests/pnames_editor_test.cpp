@@ -35,6 +35,8 @@ std::vector<std::string> NamesOf(const std::vector<uint8_t>& lump) {
   return names;
 }
 
+// The name deleted is the last one added: a name in the middle would move
+// the numbers of the textures that follow it, which a RAW file cannot carry.
 TEST(PNamesEditorTest, AppendThreeDeleteOneSaveRaw) {
   ScratchDir dir;
   dir.Copy(kFreedoom2, "DOOM2.WAD");
@@ -45,12 +47,11 @@ TEST(PNamesEditorTest, AppendThreeDeleteOneSaveRaw) {
   Driver driver(dir);
   driver.Alt('p').Key(13);
   driver.Extended(kF2).Key(' ').Keys("trooa1   ").Key(27);  // mark three, done
-  driver.Key('-').Extended(kF10).Key(13);
+  driver.Extended(79).Key('-').Extended(kF10).Key(13);
   driver.Key(27);
   driver.Run();
   std::vector<std::string> expected = FreedoomPNames();
-  expected.erase(expected.begin());
-  for (size_t i = troo; i < troo + 3; ++i) expected.push_back(records[i].Name());
+  for (size_t i = troo; i < troo + 2; ++i) expected.push_back(records[i].Name());
   EXPECT_EQ(NamesOf(dir.Read("PNAMES.RAW")), expected);
 }
 

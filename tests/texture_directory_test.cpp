@@ -169,28 +169,29 @@ TEST(TextureDirectoryTest, DamagedResourcesEndCleanly) {
     std::vector<uint8_t> lump;
     int listed;            // textures the list shows
     const char* firstPatch;  // first name of F1's list on the first texture
+    bool damaged;          // a box tells so as the resource opens
   };
   std::vector<Case> cases;
   {
     std::vector<uint8_t> lump = good;
     Put32(lump, 0, 1000000);  // positions beyond the resource
-    cases.push_back({"huge count", lump, 2, "PATCHA"});
+    cases.push_back({"huge count", lump, 2, "PATCHA", true});
   }
   {
     std::vector<uint8_t> lump = good;
     Put32(lump, 8, 5000);  // the second record outside
-    cases.push_back({"record outside", lump, 1, "PATCHA"});
+    cases.push_back({"record outside", lump, 1, "PATCHA", true});
   }
   {
     std::vector<uint8_t> lump = good;
     lump[4 + 8 + 8 + 4 + 4 + 4] = 0xFF;  // 255 patch records, one present
-    cases.push_back({"patch count beyond", lump, 2, "PATCHA"});
+    cases.push_back({"patch count beyond", lump, 2, "PATCHA", true});
   }
   cases.push_back({"patch number beyond PNAMES",
-                   TextureLump({{"WALLA", 16, 16, {{0, 0, 7}, {0, 0, 1}}}}), 1, "????????"});
-  cases.push_back({"patch without resource", TextureLump({{"WALLA", 16, 16, {{0, 0, 1}}}}), 1, "NOSUCH"});
-  cases.push_back({"no textures", TextureLump({}), 0, nullptr});
-  cases.push_back({"two bytes", {1, 0}, 0, nullptr});
+                   TextureLump({{"WALLA", 16, 16, {{0, 0, 7}, {0, 0, 1}}}}), 1, "????????", false});
+  cases.push_back({"patch without resource", TextureLump({{"WALLA", 16, 16, {{0, 0, 1}}}}), 1, "NOSUCH", false});
+  cases.push_back({"no textures", TextureLump({}), 0, nullptr, false});
+  cases.push_back({"two bytes", {1, 0}, 0, nullptr, true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
@@ -204,24 +205,27 @@ TEST(TextureDirectoryTest, DamagedResourcesEndCleanly) {
       if (m.videoMode == 0x13) frames.emplace_back(m.vgaMemory, m.vgaMemory + 64000);
     };
     driver.Alt('t').Key(13);          // 0-2
+    if (c.damaged) driver.Key(' ');   // 3: the box that tells so
+    const size_t box = c.damaged ? 1 : 0;
     driver.Extended(59).Key(' ');     // 3: opened, 5: patch list
     driver.Key(13).Key(' ');          // 6: view, 7: shown
     driver.Extended(60).Extended(79).Key(27).Key(27);
     const RunResult result = driver.Run();
     EXPECT_EQ(result.status, 0);
     const auto& shots = recorder.shots;
-    ASSERT_GE(shots.size(), 8u);
-    const Screen& opened = shots[3];
+    ASSERT_GE(shots.size(), 8u + box);
+    EXPECT_EQ(MessageLines(shots[3]).empty(), !c.damaged);
+    const Screen& opened = shots[3 + box];
     for (int row = 2; row < 2 + c.listed; ++row) EXPECT_EQ(Text(opened, 2, row, 1), std::to_string(row - 1));
     EXPECT_EQ(ListText(opened, 2 + c.listed), std::string(20, ' '));
     if (c.listed == 0) {
       // Nothing to show, list or view: the keys leave the screen as it was.
       EXPECT_EQ(CursorRowOn(opened), 0);
       EXPECT_TRUE(frames.empty());
-      for (size_t shot = 4; shot < shots.size() - 1; ++shot) EXPECT_EQ(shots[shot], opened) << shot;
+      for (size_t shot = 4 + box; shot < shots.size() - 1; ++shot) EXPECT_EQ(shots[shot], opened) << shot;
       continue;
     }
-    EXPECT_EQ(Text(shots[5], 27, 10, static_cast<int>(std::strlen(c.firstPatch))), c.firstPatch);
+    EXPECT_EQ(Text(shots[5 + box], 27, 10, static_cast<int>(std::strlen(c.firstPatch))), c.firstPatch);
     ASSERT_EQ(frames.size(), 1u);
     // PATCHA is drawn (colour 100) only where the record names it.
     const int x0 = (320 - 16) / 2, y0 = (200 - 16) / 2;

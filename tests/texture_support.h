@@ -106,4 +106,30 @@ inline std::vector<uint8_t> TextureLump(const std::vector<TestTexture>& textures
   return out;
 }
 
+// The text rows of the red message box on a screen, trimmed, without its
+// "Hit any key..." row; empty when no box is shown.
+inline std::vector<std::string> MessageLines(const Screen& s) {
+  std::vector<std::string> lines;
+  if (Attr(s, 20, 11) != 0x4F) return lines;
+  for (int row = 11; row < 24 && Text(s, 20, row, 41).find("Hit any key...") == std::string::npos; ++row) {
+    std::string line = Text(s, 20, row, 40);
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every box shown during a run, once per showing.
+inline std::vector<std::vector<std::string>> MessagesShown(const std::vector<Screen>& shots) {
+  std::vector<std::vector<std::string>> shown;
+  bool before = false;
+  for (const Screen& s : shots) {
+    const std::vector<std::string> lines = MessageLines(s);
+    if (!lines.empty() && !before) shown.push_back(lines);
+    before = !lines.empty();
+  }
+  return shown;
+}
+
 }  // namespace zeb::testing

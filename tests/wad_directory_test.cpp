@@ -160,8 +160,10 @@ TEST(WadDirectoryTest, CountsTheFileCannotHoldAreCutToWhatItContains) {
   dir.Write("huge.wad", MakeWad({{"A", {1}}, {"PNAMES", PatchNames({"A"}, 0x7fff)}}, 1000000000));
   OpenAndRead((dir / "huge.wad").string());
   EXPECT_EQ(EntryCount, 2);
-  // 0x7fff names claimed; the file holds 40 bytes after the count: five.
-  EXPECT_EQ(PNameCount, 5);
+  // 0x7fff names claimed; the resource holds one, and what follows it (the
+  // directory) is no name.
+  EXPECT_EQ(PNameCount, 1);
+  EXPECT_TRUE(LastPNamesReading.damaged);
   EXPECT_EQ(PNamesTable[0].resource, 0);
 
   // A directory offset past the end, and a negative count.

@@ -46,6 +46,7 @@ void ResetGlobals() {
   MarkedCount = 0;
   PNamesTable.clear();
   PNameCount = 0;
+  LastPNamesReading = {};
   ListTop = 0;
   CursorRow = 2;
   CurrentEntry = 0;

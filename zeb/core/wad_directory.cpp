@@ -18,6 +18,7 @@ int32_t DirectoryOffset = 0;
 uint32_t MarkedCount = 0;
 std::vector<PNameEntry> PNamesTable;
 uint16_t PNameCount = 0;
+PNamesReading LastPNamesReading;
 
 namespace {
 
@@ -61,17 +62,25 @@ void ReadDirectoryRecords() {
 }  // namespace
 
 void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
-  OpenWad->Seek(pnames.offset);
+  // Only the resource's own bytes: names beyond it belong to other data.
+  const int64_t start = std::clamp<int64_t>(pnames.offset, 0, fileLength);
+  const int64_t end = std::clamp<int64_t>(start + std::max(pnames.size, 0), start, fileLength);
+  OpenWad->Seek(start);
   int32_t count = 0;
-  OpenWad->ReadI32(count);
+  if (end - start < 4 || !OpenWad->ReadI32(count)) count = 0;
   PNameCount = static_cast<uint16_t>(count);
   if (!QuietLoad) platform::Pc().ConsolePrintf("\360 Reading %d pnames...\n", PNameCount);
-  int64_t available = RecordsInFile(fileLength, static_cast<int64_t>(pnames.offset) + 4, 8);
-  if (PNameCount > available) PNameCount = static_cast<uint16_t>(available);
+  const int64_t room = std::max<int64_t>(end - start - 4, 0) / 8;
+  const int64_t wanted = count < 0 ? room : count;
+  PNameCount = static_cast<uint16_t>(std::min({wanted, room, int64_t{UINT16_MAX}}));
+  LastPNamesReading = {count, end - start < 4 || count < 0 || count > PNameCount};
 
   std::vector<char> names(static_cast<size_t>(PNameCount) * 8);
   size_t got = OpenWad->Read(names.data(), names.size()) / 8;
-  if (got < PNameCount) PNameCount = static_cast<uint16_t>(got);
+  if (got < PNameCount) {
+    PNameCount = static_cast<uint16_t>(got);
+    LastPNamesReading.damaged = true;
+  }
   if (PNamesTable.size() < PNameCount) PNamesTable.resize(PNameCount);
 
   // The entry nearest the end of the directory carries a patch.

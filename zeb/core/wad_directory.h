@@ -33,6 +33,13 @@ extern uint32_t MarkedCount;
 
 extern std::vector<PNameEntry> PNamesTable;
 extern uint16_t PNameCount;
+// What the last reading of PNAMES found: the count the resource gives, and
+// whether it holds fewer names than that (or is too short for a count).
+struct PNamesReading {
+  int32_t stored = 0;
+  bool damaged = false;
+};
+extern PNamesReading LastPNamesReading;
 
 // One 16-byte directory record of a WAD file: offset, size, 8 name bytes.
 constexpr int kDirectoryRecordSize = 16;
@@ -42,8 +49,9 @@ void EncodeDirectoryRecord(int32_t offset, int32_t size, const char* name, uint8
 
 // Reads the header, the directory and (with ReadPNames) PNAMES of OpenWad.
 void ReadWadDirectory();
-// Reads the PNAMES resource pnames of OpenWad into PNamesTable; each name
-// stands for the last directory entry of that name (any case).
+// Reads the PNAMES resource pnames of OpenWad into PNamesTable, as many
+// names as the resource holds (at most 65,535); each name stands for the
+// last directory entry of that name (any case).
 void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength);
 
 // Whether a's first n characters equal b's without regard to case.

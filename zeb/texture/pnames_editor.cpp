@@ -39,6 +39,14 @@ void ReadPNamesAgain() {
   for (uint16_t p = 0; p < PNameCount; ++p) PNamesTable[p].texture = kNoTexture;
 }
 
+// Told once, as the editor opens: the list is all that could be read.
+void ReportDamage() {
+  const std::string read = std::to_string(PNameCount);
+  const int32_t stored = LastPNamesReading.stored;
+  ShowMessageLines({"PNAMES is damaged:", (stored > 0 ? read + " of " + std::to_string(stored) : read) + " names read."});
+  DrawPNamesList();
+}
+
 }  // namespace
 
 void AddPNames() {
@@ -99,7 +107,8 @@ bool SavePNamesDialog() {
   ParkCursor();
   std::string output = SecondFieldText;
   if (output.find('.') == std::string::npos) output += ".RAW";
-  SavePNamesData(output);
+  // After a refusal the edits stay, so that a name can be added back.
+  if (SavePNamesData(output) == 0) return false;
   DrawDirectoryScreen();
   DrawPNamesList();
   return true;
@@ -113,6 +122,7 @@ void EditPNames() {
   CursorRow = 2;
   DrawDirectoryScreen();
   DrawPNamesList();
+  if (LastPNamesReading.damaged) ReportDamage();
   RunPNamesList();
   PNamesListMode = 0;
   PNamesEditMode = 0;

@@ -65,25 +65,30 @@ std::string PaddedName(const char* name, int width) {
   return text;
 }
 
-// Notes, per patch, the last texture that uses it.
-void RecordPatchUse(const std::vector<uint8_t>& resource, int64_t base) {
+// Notes, per patch, the last texture that uses it; returns how many
+// textures have patch records beyond the resource.
+int RecordPatchUse(const std::vector<uint8_t>& resource, int64_t base) {
   TextureRecord record;
+  int cut = 0;
   for (uint16_t i = 0; i < TextureCount; ++i) {
     const int64_t at = TextureTable[i].offset - base;
     if (!ParseTextureRecord(resource.data() + at, static_cast<int64_t>(resource.size()) - at, record)) continue;
+    cut += record.Cut();
     for (const PatchRecord& patch : record.patches)
       if (patch.patch < PNameCount) PNamesTable[patch.patch].texture = static_cast<int16_t>(i);
   }
+  return cut;
 }
 
 }  // namespace
 
-void LoadTextureResource() {
+TextureLoad LoadTextureResource() {
+  TextureLoad load;
   TextureCount = 0;
   resourceEnd = 0;
   wadLength = 0;
   for (uint16_t p = 0; p < PNameCount; ++p) PNamesTable[p].texture = kNoTexture;
-  if (!OpenWad || TextureResourceEntry < 0 || TextureResourceEntry >= EntryCount) return;
+  if (!OpenWad || TextureResourceEntry < 0 || TextureResourceEntry >= EntryCount) return load;
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(TextureResourceEntry)];
   const ResourceSpan span = SpanInFile(*OpenWad, entry.offset, entry.size);
   wadLength = OpenWad->Length();
@@ -92,9 +97,31 @@ void LoadTextureResource() {
   std::vector<uint8_t> resource;
   ReadSpan(*OpenWad, span, resource);
   resourceEnd = span.start + static_cast<int64_t>(resource.size());
-  TextureCount = ParseTextureNames(resource, span.start, TextureTable);
-  RecordPatchUse(resource, span.start);
+  load.names = ParseTextureNames(resource, span.start, TextureTable);
+  TextureCount = load.names.count;
+  load.cutRecords = RecordPatchUse(resource, span.start);
+  return load;
 }
+
+namespace {
+
+// Told once, as the resource is opened: what the list shows is all that
+// could be read.
+void ReportDamage(const TextureLoad& load) {
+  const char* name = ResourceDirectory[static_cast<size_t>(TextureResourceEntry)].name;
+  std::vector<std::string> lines = {std::string(name) + " is damaged:"};
+  if (load.names.stored > 0)
+    lines.push_back(std::to_string(load.names.count) + " of " + std::to_string(load.names.stored) + " textures read.");
+  else
+    lines.push_back(std::to_string(load.names.count) + " textures read.");
+  if (load.cutRecords > 0)
+    lines.push_back(std::to_string(load.cutRecords) + (load.cutRecords == 1 ? " patch list" : " patch lists") +
+                    " cut short.");
+  ShowMessageLines(lines);
+  DrawTexturePanel();
+}
+
+}  // namespace
 
 namespace {
 
@@ -299,10 +326,11 @@ void OpenTextureDirectory() {
   ShowNoticeBox("      Reading Texture Resources...      ");
   PutText(27, 22, kBlack, kWhite, Repeat(' ', 10).c_str());
   TextureResourceEntry = CurrentEntry;
-  LoadTextureResource();
+  const TextureLoad load = LoadTextureResource();
   Position().KeepInside();
   DrawDirectoryScreen();
   DrawTexturePanel();
+  if (load.Damaged()) ReportDamage(load);
 
   auto& pc = platform::Pc();
   for (;;) {

@@ -32,9 +32,16 @@ void ResetTextureState();
 // Reads the current entry's texture resource and runs the directory's keys
 // until ESC. (Declared for the browser in pending_commands.h.)
 void OpenTextureDirectory();
+// What reading a texture resource found, for telling the user of damage.
+struct TextureLoad {
+  TextureNamesRead names;
+  int cutRecords = 0;  // textures whose patch records run past the resource
+  bool Damaged() const { return names.damaged || cutRecords > 0; }
+};
+
 // Reads the texture resource of entry TextureResourceEntry of OpenWad into
 // TextureTable and notes in PNamesTable which texture uses each patch.
-void LoadTextureResource();
+TextureLoad LoadTextureResource();
 void DrawTexturePanel();
 // The highlighted texture composed into dest (320 x 200) at its centred
 // place, clipped to its rectangle; false when the list is empty.

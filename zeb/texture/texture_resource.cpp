@@ -27,33 +27,59 @@ bool ReadSpan(DosFile& file, ResourceSpan span, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-uint16_t ParseTextureNames(const std::vector<uint8_t>& resource, int64_t base, std::vector<TextureEntry>& table,
-                           int32_t* storedCount) {
-  if (storedCount) *storedCount = 0;
+namespace {
+
+constexpr int64_t kMostTextures = UINT16_MAX;
+
+bool RecordInside(int64_t record, int64_t size, int64_t base) {
+  return record + kTextureHeaderSize <= size && base + record <= INT32_MAX;
+}
+
+}  // namespace
+
+TextureNamesRead ParseTextureNames(const std::vector<uint8_t>& resource, int64_t base,
+                                   std::vector<TextureEntry>& table) {
+  TextureNamesRead read;
   const int64_t size = static_cast<int64_t>(resource.size());
-  if (size < 4) return 0;
-  const int32_t stored = static_cast<int32_t>(LoadLe32(resource.data()));
-  if (storedCount) *storedCount = stored;
-  // The low 16 bits, as many as the resource has positions for.
-  const int64_t count = std::min<int64_t>(static_cast<uint16_t>(stored), (size - 4) / 4);
-  if (table.size() < static_cast<size_t>(count)) table.resize(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) {
-    const int64_t record = LoadLe32(resource.data() + 4 + 4 * i);
-    if (record + kTextureHeaderSize > size || base + record > INT32_MAX) return static_cast<uint16_t>(i);
-    TextureEntry& entry = table[static_cast<size_t>(i)];
+  if (size < 4) {
+    read.damaged = true;
+    return read;
+  }
+  read.stored = static_cast<int32_t>(LoadLe32(resource.data()));
+  const int64_t room = (size - 4) / 4;
+  // A count the resource has room for is taken as it stands. Any other
+  // is a guess: the position table cannot run into the records it points
+  // at, so it ends before the first of them.
+  const bool countFits = read.stored >= 0 && read.stored <= room;
+  const int64_t positions = std::min(countFits ? int64_t{read.stored} : room, kMostTextures);
+  read.damaged = !countFits || read.stored > kMostTextures;
+  int64_t firstRecord = size;
+  for (int64_t i = 0; i < positions; ++i) {
+    const int64_t at = 4 + 4 * i;
+    if (!countFits && at >= firstRecord) break;
+    const int64_t record = LoadLe32(resource.data() + at);
+    if (!RecordInside(record, size, base) || (!countFits && record < at + 4)) {
+      read.damaged = true;
+      continue;
+    }
+    firstRecord = std::min(firstRecord, record);
+    if (table.size() <= read.count) table.resize(read.count + 1u);
+    TextureEntry& entry = table[read.count++];
     entry.offset = static_cast<int32_t>(base + record);
     std::memcpy(entry.name, resource.data() + record, 8);
     entry.name[8] = 0;
   }
-  return static_cast<uint16_t>(count);
+  return read;
 }
 
-uint16_t ReadTextureNames(DosFile& file, ResourceSpan span, std::vector<TextureEntry>& table,
-                          int32_t* storedCount) {
+TextureNamesRead ReadTextureNames(DosFile& file, ResourceSpan span, std::vector<TextureEntry>& table) {
   std::vector<uint8_t> resource;
-  if (storedCount) *storedCount = 0;
-  if (!ReadSpan(file, span, resource)) return 0;
-  return ParseTextureNames(resource, span.start, table, storedCount);
+  if (!ReadSpan(file, span, resource)) {
+    TextureNamesRead read;
+    read.damaged = true;
+    return read;
+  }
+  return ParseTextureNames(resource, span.start, table);
 }
 
 bool ParseTextureRecord(const uint8_t* record, int64_t available, TextureRecord& result) {

@@ -26,17 +26,23 @@ struct ResourceSpan {
 };
 ResourceSpan SpanInFile(platform::DosFile& file, int64_t offset, int64_t size);
 
+// What reading a texture resource's table found.
+struct TextureNamesRead {
+  uint16_t count = 0;    // textures in the table
+  int32_t stored = 0;    // the count as the resource gives it
+  bool damaged = false;  // the resource holds less than it claims
+};
+
 // Reads the count, the record positions and the names of the texture
-// resource in span into table (grown as needed). A count larger than the
-// resource can hold is cut to its positions, and the list ends before the
-// first record that does not lie inside the resource. Returns the count of
-// usable textures; storedCount receives the 32-bit count as stored.
-uint16_t ReadTextureNames(platform::DosFile& file, ResourceSpan span, std::vector<TextureEntry>& table,
-                          int32_t* storedCount = nullptr);
+// resource in span into table (grown as needed). A record that does not lie
+// inside the resource is left out. A count the resource has no room for is
+// taken as far as the positions go before the first record; beyond 65,535
+// textures the rest is left out.
+TextureNamesRead ReadTextureNames(platform::DosFile& file, ResourceSpan span, std::vector<TextureEntry>& table);
 // The same on the resource's bytes in memory; base is the resource's file
 // offset, added to the record positions.
-uint16_t ParseTextureNames(const std::vector<uint8_t>& resource, int64_t base, std::vector<TextureEntry>& table,
-                           int32_t* storedCount = nullptr);
+TextureNamesRead ParseTextureNames(const std::vector<uint8_t>& resource, int64_t base,
+                                   std::vector<TextureEntry>& table);
 // The resource's bytes (fewer when the file ends early).
 bool ReadSpan(platform::DosFile& file, ResourceSpan span, std::vector<uint8_t>& bytes);
 
@@ -51,6 +57,8 @@ struct TextureRecord {
   int16_t height = 0;
   uint16_t storedPatchCount = 0;     // as the record says
   std::vector<PatchRecord> patches;  // those that lie inside the resource
+
+  bool Cut() const { return patches.size() < storedPatchCount; }
 };
 
 // Reads the record at recordOffset (size, patch count and patch records that

@@ -151,7 +151,7 @@ bool ViewedSource(OldTextures& old) {
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(TextureResourceEntry)];
   old.file = OpenWad.get();
   old.span = SpanInFile(*OpenWad, entry.offset, entry.size);
-  old.count = ReadTextureNames(*OpenWad, old.span, old.table);
+  old.count = ReadTextureNames(*OpenWad, old.span, old.table).count;
   return true;
 }
 
@@ -160,9 +160,9 @@ bool RawSource(std::unique_ptr<DosFile> file, OldTextures& old) {
   old.ownFile = std::move(file);
   old.file = old.ownFile.get();
   old.span = SpanInFile(*old.file, 0, old.file->Length());
-  int32_t stored = 0;
-  old.count = ReadTextureNames(*old.file, old.span, old.table, &stored);
-  return stored >= 0 && stored == old.count;
+  const TextureNamesRead read = ReadTextureNames(*old.file, old.span, old.table);
+  old.count = read.count;
+  return read.stored >= 0 && read.stored == read.count;
 }
 
 // A WAD output that exists: its own texture resource of that name (the last
@@ -176,7 +176,7 @@ bool WadSource(std::unique_ptr<DosFile> file, OldTextures& old) {
   old.ownFile = std::move(file);
   old.file = old.ownFile.get();
   old.span = SpanInFile(*old.file, own->offset, own->size);
-  old.count = ReadTextureNames(*old.file, old.span, old.table);
+  old.count = ReadTextureNames(*old.file, old.span, old.table).count;
   return true;
 }
 

@@ -88,18 +88,41 @@ void PutHexByte(int column, int row, int background, int foreground, uint16_t va
 
 void ParkCursor() { platform::Pc().SetCursor(1, 1); }
 
-void ShowMessage(int16_t n) {
-  if (n < 1 || n > 17) return;
+namespace {
+
+// The rows of the box below its message rows, then the wait and redraw.
+void FinishMessageBox(int hitKeyRow) {
   const std::string bar(40, '\304');
-  PutText(18, 10, 4, 15, (" \332" + bar + "\277 ").c_str());
-  PutText(18, 11, 4, 15, kMessages[n - 1]);
-  PutText(18, 12, 4, 15, " \263");
-  PutText(20, 12, 4, 0, "             Hit any key...              ");
-  PutText(60, 12, 4, 15, "\263 ");
-  PutText(18, 13, 4, 15, (" \300" + bar + "\331 ").c_str());
+  PutText(18, hitKeyRow, 4, 15, " \263");
+  PutText(20, hitKeyRow, 4, 0, "             Hit any key...              ");
+  PutText(60, hitKeyRow, 4, 15, "\263 ");
+  PutText(18, hitKeyRow + 1, 4, 15, (" \300" + bar + "\331 ").c_str());
   platform::Pc().ReadKey();
   DrawDirectoryScreen();
   if (!PNamesListMode && !PatchEditMode && !TextureViewMode) DrawDirectoryList();
+}
+
+void DrawMessageTop() { PutText(18, 10, 4, 15, (" \332" + std::string(40, '\304') + "\277 ").c_str()); }
+
+}  // namespace
+
+void ShowMessage(int16_t n) {
+  if (n < 1 || n > 17) return;
+  DrawMessageTop();
+  PutText(18, 11, 4, 15, kMessages[n - 1]);
+  FinishMessageBox(12);
+}
+
+void ShowMessageLines(const std::vector<std::string>& lines) {
+  DrawMessageTop();
+  int row = 11;
+  for (const std::string& line : lines) {
+    std::string field(40, ' ');
+    const std::string text = line.substr(0, 40);
+    field.replace((40 - text.size()) / 2, text.size(), text);
+    PutText(18, row++, 4, 15, (" \263" + field + "\263 ").c_str());
+  }
+  FinishMessageBox(row);
 }
 
 }  // namespace zeb

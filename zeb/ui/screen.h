@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace zeb {
 
@@ -24,5 +26,9 @@ void ParkCursor();
 // The red box with message n (1 to 17) and "Hit any key..."; waits for one
 // character and redraws the directory screen.
 void ShowMessage(int16_t n);
+// A box of the same look for what the numbered texts cannot say: one row
+// per line (each at most 40 characters, centred), then "Hit any key...".
+// Waits and redraws as ShowMessage does.
+void ShowMessageLines(const std::vector<std::string>& lines);
 
 }  // namespace zeb
