@@ -9,6 +9,7 @@
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
+#include "zeb/image/png_writer.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/transfer_dialogs.h"
@@ -92,6 +93,12 @@ void ExportImage() {
   }
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), kBackground);
   DrawPicture(Current().offset, 0, 0, 0, 0, 320, 200, WorkBufferA.data());
+  if (IsPngName(FirstFieldText)) {
+    const bool written = WritePngExport(PictureSizeX, PictureSizeY);
+    RedrawDirectory();
+    if (!written) ShowMessage(kErrorWriting);
+    return;
+  }
   WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();
 }
