@@ -53,7 +53,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
     colours[i].blue = EightBitComponent(p.palette[i * 3 + 2]);
   }
   png_set_PLTE(png, info, colours, 256);
-  if (p.picture) {
+  if (p.isPicture) {
     // Entries after the last one listed are opaque, so 248 are enough.
     png_byte alpha[kPngTransparentIndex + 1];
     std::memset(alpha, 255, sizeof alpha);
@@ -61,7 +61,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
     png_set_tRNS(png, info, alpha, sizeof alpha, nullptr);
   }
   png_write_info(png, info);
-  if (p.picture) {
+  if (p.isPicture) {
     uint8_t offsets[8];
     StoreBe32(offsets, p.left);
     StoreBe32(offsets + 4, p.top);
@@ -112,7 +112,7 @@ bool WritePngExport(int width, int height) {
   picture.width = width;
   picture.height = height;
   picture.palette = ShownGamePalette();
-  picture.picture = GraphicKind == 1;
+  picture.isPicture = GraphicKind == 1;
   picture.left = PictureXOffset;
   picture.top = PictureYOffset;
   return WritePngFile(FirstFieldText, WorkBufferA.data(), picture);
