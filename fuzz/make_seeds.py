@@ -1,6 +1,6 @@
 """Writes the seed corpora of the fuzz targets into the folder given: a few
-Freedoom pictures and flats for the drawer, small PIL-written GIF and PCX
-files for the readers, Freedoom's shortest MIDI tracks and a small MUS score
+Freedoom pictures and flats for the drawer, small PIL-written GIF, PCX and
+PNG files (every colour type, with a grAb chunk) for the readers, Freedoom's shortest MIDI tracks and a small MUS score
 for the music player."""
 import io
 import os
@@ -13,7 +13,7 @@ out = sys.argv[1]
 wad_path = sys.argv[2]
 for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "razodar_pcx_fuzzer",
              "wad_directory_fuzzer", "batch_fuzzer", "sound_reader_fuzzer", "texture_reader_fuzzer",
-             "music_score_fuzzer"):
+             "music_score_fuzzer", "png_reader_fuzzer"):
     os.makedirs(os.path.join(out, name), exist_ok=True)
 
 
@@ -163,3 +163,20 @@ for first, n in ((0, 3), (10, 6), (200, 2)):
 score = bytes([0x40, 0, 30, 0x10, 60 | 0x80, 100, 0x20, 160, 0x40, 3, 90, 0xC0, 4, 20, 0x81, 0x10,
                0x80, 60, 5, 0xE0])
 put("music_score_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)
+
+
+# PNG files as PIL writes them in every colour type; the indexed one has a
+# transparent entry and a grAb chunk after IHDR.
+import zlib
+for i, mode in enumerate(("P", "RGBA", "RGB", "L", "LA", "1", "I;16")):
+    w, h = 13 + i, 7 + i
+    im = Image.frombytes("L", (w, h), bytes((x * 11 + i) % 256 for x in range(w * h))).convert(mode)
+    if mode == "P":
+        im.putpalette([(k * 3 + c) % 256 for k in range(256) for c in range(3)])
+    buf = io.BytesIO()
+    im.save(buf, "PNG", **({"transparency": 5} if mode == "P" else {}))
+    data = buf.getvalue()
+    if mode == "P":
+        body = struct.pack(">ii", -12, 40)
+        data = data[:33] + struct.pack(">I", 8) + b"grAb" + body + struct.pack(">I", zlib.crc32(b"grAb" + body)) + data[33:]
+    put("png_reader_fuzzer", "seed-%s.png" % mode.replace(";", ""), data)

@@ -12,7 +12,7 @@ namespace {
 std::string Bar(int n) { return std::string(n, '\304'); }
 
 const char* const kOptionLines[10] = {
-    " \263 Primary graphic format: [ ] GIF  [ ] PCX           \263 ",
+    " \263 Primary graphic format: [ ] GIF  [ ] PCX  [ ] PNG  \263 ",
     " \263 Primary sound format:   [ ] WAV  [ ] VOC           \263 ",
     " \263 Primary texture format: [ ] WAD  [ ] RAW  [ ] TXT  \263 ",
     " \263 Sound output device:    [ ] SB   [ ] SP   [ ] None \263 ",

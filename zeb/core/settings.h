@@ -8,7 +8,7 @@ namespace zeb {
 // Index of each setting in Settings, in ZEB.CFG's order; named by the labels
 // of the setup screen.
 enum SettingIndex {
-  kPrimaryGraphicFormat = 0,  // 1 GIF, 2 PCX
+  kPrimaryGraphicFormat = 0,  // 1 GIF, 2 PCX, 3 PNG
   kPrimarySoundFormat,        // 1 WAV, 2 VOC
   kPrimaryTextureFormat,      // 1 WAD, 2 RAW, 3 TXT
   kSoundOutputSB,             // 1 selected

@@ -26,7 +26,7 @@ struct OptionLine {
 };
 
 const OptionLine kOptions[kOptionCount] = {
-    {" \263 Primary graphic format: [ ] GIF  [ ] PCX           \263 ", "Primary graphic format:"},
+    {" \263 Primary graphic format: [ ] GIF  [ ] PCX  [ ] PNG  \263 ", "Primary graphic format:"},
     {" \263 Primary sound format:   [ ] WAV  [ ] VOC           \263 ", "Primary sound format:"},
     {" \263 Primary texture format: [ ] WAD  [ ] RAW  [ ] TXT  \263 ", "Primary texture format:"},
     {" \263 Sound output device:    [ ] SB   [ ] SP   [ ] None \263 ", "Sound output device:"},
@@ -38,11 +38,10 @@ const OptionLine kOptions[kOptionCount] = {
     {" \263 Palette choice:         [ ] DOOM [ ] HERETIC       \263 ", "Palette choice:"},
 };
 
-// The two-way option of each row (1-based); the three-way rows 3 and 4 are
-// handled apart.
+// The two-way option of each row (1-based); the three-way rows 1, 3 and 4
+// are handled apart.
 SettingIndex TwoWaySetting(int row) {
   switch (row) {
-    case 1: return kPrimaryGraphicFormat;
     case 2: return kPrimarySoundFormat;
     case 5: return kWindowAndRealPalette;
     case 6: return kPutMarkedToOnePwad;
@@ -63,8 +62,12 @@ void MarkChoice(int row, int choice) {
   PutText(kChoiceColumns[choice], kFirstOptionRow + row - 1, 5, 0, "X");
 }
 
+bool IsThreeWay(int row) { return row == 1 || row == 3 || row == 4; }
+
 // The choice shown for the three-way rows, 1 to 3 (0 when none applies).
+// A graphic format other than GIF and PNG shows as PCX, as it always did.
 int ThreeWayPosition(int row) {
+  if (row == 1) return Settings[kPrimaryGraphicFormat] == 1 ? 1 : Settings[kPrimaryGraphicFormat] == 3 ? 3 : 2;
   if (row == 3) return Settings[kPrimaryTextureFormat];
   if (Settings[kSoundOutputSB] == 1) return 1;
   if (Settings[kSoundOutputSP] == 1) return 2;
@@ -82,6 +85,10 @@ void ToggleTwoWay(int row) {
 }
 
 void SetThreeWay(int row, int position) {
+  if (row == 1) {
+    Settings[kPrimaryGraphicFormat] = static_cast<uint8_t>(position);
+    return;
+  }
   if (row == 3) {
     Settings[kPrimaryTextureFormat] = static_cast<uint8_t>(position);
     return;
@@ -107,7 +114,9 @@ void DrawSetupOptions(int currentRow) {
   for (int row = 1; row <= kOptionCount; ++row)
     PutText(kColumn, kFirstOptionRow + row - 1, 5, 15, kOptions[row - 1].text);
   for (int row = 1; row <= kOptionCount; ++row) {
-    if (row == 3) {
+    if (row == 1) {
+      MarkChoice(row, ThreeWayPosition(row) - 1);
+    } else if (row == 3) {
       const uint8_t format = Settings[kPrimaryTextureFormat];
       if (format >= 1 && format <= 3) MarkChoice(row, format - 1);
     } else if (row == 4) {
@@ -125,7 +134,7 @@ void DrawSetupOptions(int currentRow) {
 void SetupScreen() {
   auto& pc = platform::Pc();
   int row = 1;
-  int position = 1;
+  int position = ThreeWayPosition(row);
   DrawFrame();
   DrawSetupOptions(row);
   for (;;) {
@@ -136,7 +145,7 @@ void SetupScreen() {
       break;
     }
     if (key == kLeft || key == kRight) {
-      if (row == 3 || row == 4) {
+      if (IsThreeWay(row)) {
         if (key == kLeft && position > 1) --position;
         if (key == kRight && position < 3) ++position;
         SetThreeWay(row, position);
@@ -147,7 +156,7 @@ void SetupScreen() {
     if (key == kUp || key == kDown) {
       if (key == kUp && row > 1) --row;
       if (key == kDown && row < kOptionCount) ++row;
-      position = row == 3 || row == 4 ? ThreeWayPosition(row) : 0;
+      position = IsThreeWay(row) ? ThreeWayPosition(row) : 0;
     }
     DrawSetupOptions(row);
   }

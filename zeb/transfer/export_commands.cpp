@@ -9,6 +9,7 @@
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
+#include "zeb/image/png_writer.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
@@ -106,7 +107,8 @@ void ExportImage() {
   if (RefusedAsOpenWad()) return;
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), kBackground);
   DrawPicture(Current().offset, 0, 0, 0, 0, 320, 200, WorkBufferA.data());
-  const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
+  const bool written = IsPngName(FirstFieldText) ? WritePngExport(PictureSizeX, PictureSizeY)
+                                                 : WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();
   if (!written) ShowMessage(kErrorWriting);
 }

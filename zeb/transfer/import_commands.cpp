@@ -13,6 +13,7 @@
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/png_infile.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
@@ -47,8 +48,10 @@ void Fail(int16_t message) {
   ShowMessage(message);
 }
 
-// The picture sizes and offsets the user confirms; false after ESC.
-bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& offsetX, int16_t& offsetY) {
+// The picture sizes and offsets the user confirms; false after ESC. Offsets
+// that the file carries stay the proposal whatever the sizes.
+bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& offsetX, int16_t& offsetY,
+                       bool offsetsFromFile) {
   const bool marked = MarkedCount > 0;
   // Only the PWAD import asks for the sizes in a batch as well.
   if (target == Target::kPwad || !marked) {
@@ -57,7 +60,7 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   // The picture builder's bitmap is 320 x 200.
   sizeX = std::clamp<int16_t>(sizeX, 1, 320);
   sizeY = std::clamp<int16_t>(sizeY, 1, 200);
-  if (PictureXOffset > 0 && PictureYOffset > 0) {
+  if (!offsetsFromFile && PictureXOffset > 0 && PictureYOffset > 0) {
     offsetX = static_cast<int16_t>(sizeX / 2 - 1);
     offsetY = static_cast<int16_t>(sizeY - 5);
     ShowNumber(39, 13, offsetX);
@@ -67,15 +70,15 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   return true;
 }
 
-// Builds "ZEB.TMP" from the picture file named by FirstFieldText; the
-// message to show when that fails, or 0.
-int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY) {
+// Builds "ZEB.TMP" from the picture file named by FirstFieldText (a PNG is
+// already read); the message to show when that fails, or 0.
+int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY, const PngInfile& png) {
   SetField(SelectedFileName, FirstFieldText);
-  const char reader = ReaderLetter(SelectedFileName, 'g', 'p');
+  const char reader = png.state == PngInfile::State::kRead ? 'n' : ReaderLetter(SelectedFileName, 'g', 'p');
   if (reader == 0) return kErrorReading;
   // What the file does not cover stays transparent.
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), kTransparent);
-  const int read = reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
+  const int read = reader == 'n' ? TakePngPixels(png) : reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
   if (read < 0) return kErrorReading;
   // The picture builder reports nothing: an old "ZEB.TMP" must not pass for
   // the new picture.
@@ -142,7 +145,10 @@ void RunImport(Content content, Target target) {
   }
   // The number prompts edit through the first field.
   const std::string infile = FirstFieldText;
-  if (picture && !AskPictureNumbers(target, sizeX, sizeY, offsetX, offsetY)) {
+  const PngInfile png = content == Content::kPicture ? ReadPngInfile(infile.c_str()) : PngInfile{};
+  if (png.state == PngInfile::State::kUnreadable) return Fail(kErrorReading);
+  if (picture && png.state == PngInfile::State::kRead) ProposePngNumbers(png, sizeX, sizeY, offsetX, offsetY);
+  if (picture && !AskPictureNumbers(target, sizeX, sizeY, offsetX, offsetY, png.facts.hasOffsets)) {
     RedrawDirectory();
     return;
   }
@@ -152,7 +158,7 @@ void RunImport(Content content, Target target) {
   if (target == Target::kRaw && IsOpenWad(SecondFieldText)) return Fail(kErrorWriting);
 
   if (content == Content::kPicture) {
-    if (int16_t message = BuildPicture(sizeX, sizeY, offsetX, offsetY)) return Fail(message);
+    if (int16_t message = BuildPicture(sizeX, sizeY, offsetX, offsetY, png)) return Fail(message);
   } else if (content == Content::kSound) {
     if (int16_t message = BuildSound()) return Fail(message);
   }

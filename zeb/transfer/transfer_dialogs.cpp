@@ -22,7 +22,7 @@ constexpr int kBoxWidth = 49;
 constexpr int kInnerWidth = 45;
 constexpr int kMagenta = 5, kWhite = 15, kBlack = 0;
 
-const char kExtensions[7][5] = {".GIF", ".PCX", ".WAV", ".VOC", ".WAD", ".RAW", ".TXT"};
+const char kExtensions[8][5] = {".GIF", ".PCX", ".WAV", ".VOC", ".WAD", ".RAW", ".TXT", ".PNG"};
 
 bool IsSafeByte(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_-[]!$#@~", c) != nullptr;
@@ -30,7 +30,10 @@ bool IsSafeByte(char c) {
 
 }  // namespace
 
-const char* GraphicExtension() { return kExtensions[Settings[kPrimaryGraphicFormat] == 2 ? 1 : 0]; }
+const char* GraphicExtension() {
+  const uint8_t format = Settings[kPrimaryGraphicFormat];
+  return kExtensions[format == 3 ? 7 : format == 2 ? 1 : 0];
+}
 const char* SoundExtension() { return kExtensions[Settings[kPrimarySoundFormat] == 2 ? 3 : 2]; }
 
 void ReplaceUnsafeBytes(char* text) {

@@ -11,7 +11,7 @@ namespace zeb {
 // The PWAD of "Saving into ONE PWad".
 extern char OnePwadName[16];
 
-// The extension table: ".GIF", ".PCX", ".WAV", ".VOC", ".WAD", ".RAW", ".TXT".
+// The extension table: ".GIF", ".PCX", ".WAV", ".VOC", ".WAD", ".RAW", ".TXT", ".PNG".
 const char* GraphicExtension();  // of "Primary graphic format"
 const char* SoundExtension();    // of "Primary sound format"
 

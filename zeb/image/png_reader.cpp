@@ -1,0 +1,224 @@
+#include "zeb/image/png_reader.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "zeb/core/globals.h"
+#include "zeb/image/png_palette.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int kBitmapWidth = 320;
+constexpr int kBitmapHeight = 200;
+// Ancillary chunks other than grAb are skipped unread; these bound what one
+// may cost even so.
+constexpr png_alloc_size_t kChunkBytesLimit = 64 * 1024;
+constexpr png_uint_32 kChunkCountLimit = 64;
+// A pixel less opaque than this is transparent.
+constexpr int kOpaqueFrom = 128;
+// How far a palette entry may lie from the game's and still count as it:
+// exporters round the 6-bit values to 8 bits in different ways.
+constexpr int kPaletteTolerance = 4;
+
+const uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+
+// What the libpng part of the decoding leaves for the colour mapping.
+struct DecodedRows {
+  DosFile* file = nullptr;
+  PngFacts* facts = nullptr;
+  bool indexed = false;
+  size_t rowBytes = 0;
+  int keptRows = 0;
+  std::vector<uint8_t> rows;     // the first keptRows rows
+  std::vector<uint8_t> scratch;  // where the rows below the bitmap go
+  png_color plte[256] = {};
+  int plteCount = 0;
+  png_byte alpha[256] = {};
+  int alphaCount = 0;
+};
+
+[[noreturn]] void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+void ReadFromFile(png_structp png, png_bytep data, size_t length) {
+  auto* decoded = static_cast<DecodedRows*>(png_get_io_ptr(png));
+  if (decoded->file->Read(data, length) != length) png_error(png, "cut off");
+}
+
+int16_t ClampedOffset(const uint8_t* bigEndian) {
+  const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(bigEndian[0]) << 24 | bigEndian[1] << 16 |
+                                             bigEndian[2] << 8 | bigEndian[3]);
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+// grAb holds the offsets; other ancillary chunks are dropped, an unknown
+// critical one (0) makes the file unreadable.
+int ReadUserChunk(png_structp png, png_unknown_chunkp chunk) {
+  auto* facts = static_cast<PngFacts*>(png_get_user_chunk_ptr(png));
+  if (std::memcmp(chunk->name, "grAb", 4) == 0 && chunk->size == 8) {
+    facts->hasOffsets = true;
+    facts->left = ClampedOffset(chunk->data);
+    facts->top = ClampedOffset(chunk->data + 4);
+  }
+  const bool ancillary = (chunk->name[0] & 0x20) != 0;
+  return ancillary ? 1 : 0;
+}
+
+// Everything libpng may leave by longjmp happens here, where no local has a
+// destructor; the rows come out as palette indices or as 8-bit RGBA.
+bool DecodeRows(png_structp png, png_infop info, DecodedRows* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, out, ReadFromFile);
+  png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+  png_set_chunk_cache_max(png, kChunkCountLimit);
+  png_set_chunk_malloc_max(png, kChunkBytesLimit);
+  // Text, colour profiles and the like are never inflated.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_read_user_chunk_fn(png, out->facts, ReadUserChunk);
+  png_read_info(png, info);
+
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, type = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &type, nullptr, nullptr, nullptr);
+  out->facts->width = static_cast<int>(width);
+  out->facts->height = static_cast<int>(height);
+  out->indexed = type == PNG_COLOR_TYPE_PALETTE;
+  if (out->indexed) {
+    png_set_packing(png);
+    png_colorp colours = nullptr;
+    if (png_get_PLTE(png, info, &colours, &out->plteCount) == 0) png_error(png, "no palette");
+    out->plteCount = std::min(out->plteCount, 256);
+    std::copy(colours, colours + out->plteCount, out->plte);
+    png_bytep alpha = nullptr;
+    if (png_get_tRNS(png, info, &alpha, &out->alphaCount, nullptr) != 0 && alpha != nullptr) {
+      out->alphaCount = std::clamp(out->alphaCount, 0, 256);
+      std::copy(alpha, alpha + out->alphaCount, out->alpha);
+    } else {
+      out->alphaCount = 0;
+    }
+  } else {
+    png_set_scale_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    const bool keyed = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (keyed) png_set_tRNS_to_alpha(png);
+    png_set_gray_to_rgb(png);
+    if ((type & PNG_COLOR_MASK_ALPHA) == 0 && !keyed) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  out->rowBytes = png_get_rowbytes(png, info);
+  if (out->rowBytes != static_cast<size_t>(width) * (out->indexed ? 1 : 4)) png_error(png, "unexpected layout");
+
+  out->keptRows = static_cast<int>(std::min<png_uint_32>(height, kBitmapHeight));
+  out->rows.assign(out->rowBytes * static_cast<size_t>(out->keptRows), 0);
+  out->scratch.assign(out->rowBytes, 0);
+  // An interlaced image fills every row once per pass.
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y)
+      png_read_row(png, static_cast<int>(y) < out->keptRows ? out->rows.data() + y * out->rowBytes : out->scratch.data(),
+                   nullptr);
+  // Also checks what follows the image, and finds a grAb placed after it.
+  png_read_end(png, info);
+  return true;
+}
+
+// The game colour closest to a colour (squared distance in 8-bit RGB, the
+// lowest index on a tie).
+class NearestGameColour {
+ public:
+  NearestGameColour(const uint8_t* palette, bool picture) : skipTransparent_(picture) {
+    for (int i = 0; i < 768; ++i) rgb_[i] = EightBitComponent(palette[i]);
+  }
+  uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
+    const uint32_t key = static_cast<uint32_t>(r) << 16 | g << 8 | b;
+    if (auto known = found_.find(key); known != found_.end()) return known->second;
+    int best = -1, bestDistance = 0;
+    for (int i = 0; i < 256; ++i) {
+      if (skipTransparent_ && i == kPngTransparentIndex) continue;
+      const int dr = r - rgb_[i * 3], dg = g - rgb_[i * 3 + 1], db = b - rgb_[i * 3 + 2];
+      const int distance = dr * dr + dg * dg + db * db;
+      if (best < 0 || distance < bestDistance) best = i, bestDistance = distance;
+    }
+    found_.emplace(key, static_cast<uint8_t>(best));
+    return static_cast<uint8_t>(best);
+  }
+
+ private:
+  uint8_t rgb_[768];
+  bool skipTransparent_;
+  std::unordered_map<uint32_t, uint8_t> found_;
+};
+
+// Whether the file's palette is the game's, entry for entry: then its
+// indices stand. Entry 247 is left out, since its colour is only the
+// background of the screen the picture was shown on.
+bool IsGamePalette(const DecodedRows& decoded, const uint8_t* palette) {
+  for (int i = 0; i < decoded.plteCount; ++i) {
+    if (i == kPngTransparentIndex) continue;
+    const png_color& c = decoded.plte[i];
+    const int have[3] = {c.red, c.green, c.blue};
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(have[k] - EightBitComponent(palette[i * 3 + k])) > kPaletteTolerance) return false;
+  }
+  return true;
+}
+
+void MapIntoBitmap(const DecodedRows& decoded, const uint8_t* palette, bool picture, uint8_t* bitmap) {
+  NearestGameColour nearest(palette, picture);
+  const int columns = std::min(decoded.facts->width, kBitmapWidth);
+  if (decoded.indexed) {
+    const bool game = IsGamePalette(decoded, palette);
+    uint8_t index[256];
+    for (int i = 0; i < 256; ++i) {
+      const int alpha = i < decoded.alphaCount ? decoded.alpha[i] : 255;
+      const png_color colour = i < decoded.plteCount ? decoded.plte[i] : png_color{0, 0, 0};
+      index[i] = alpha < kOpaqueFrom ? kPngTransparentIndex
+                 : game             ? static_cast<uint8_t>(i)
+                                    : nearest(colour.red, colour.green, colour.blue);
+    }
+    for (int y = 0; y < decoded.keptRows; ++y) {
+      const uint8_t* row = decoded.rows.data() + y * decoded.rowBytes;
+      for (int x = 0; x < columns; ++x) bitmap[y * kBitmapWidth + x] = index[row[x]];
+    }
+    return;
+  }
+  for (int y = 0; y < decoded.keptRows; ++y) {
+    const uint8_t* pixel = decoded.rows.data() + y * decoded.rowBytes;
+    for (int x = 0; x < columns; ++x, pixel += 4)
+      bitmap[y * kBitmapWidth + x] =
+          pixel[3] < kOpaqueFrom ? kPngTransparentIndex : nearest(pixel[0], pixel[1], pixel[2]);
+  }
+}
+
+}  // namespace
+
+bool IsPngFile(const char* name) {
+  auto file = DosFile::Open(name, "rb");
+  uint8_t head[sizeof kSignature];
+  return file && file->Read(head, sizeof head) == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0;
+}
+
+int ReadPngFile(const char* name, uint8_t* bitmap, const uint8_t* palette, bool picture, PngFacts& facts) {
+  facts = PngFacts{};
+  auto file = DosFile::Open(name, "rb");
+  if (!file) return -1;
+  DecodedRows decoded;
+  decoded.file = file.get();
+  decoded.facts = &facts;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  const bool read = info != nullptr && DecodeRows(png, info, &decoded);
+  png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+  if (!read) return -1;
+  MapIntoBitmap(decoded, palette, picture, bitmap);
+  return 0;
+}
+
+}  // namespace zeb

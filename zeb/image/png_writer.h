@@ -1,0 +1,32 @@
+// The PNG export: an 8-bit indexed PNG of the top-left rectangle of a
+// 320 x 200 bitmap, in the palette the picture is shown in. A picture (not
+// a flat) also gets index 247 transparent (tRNS) and its offsets in a grAb
+// chunk, the convention of the Doom editing tools: two big-endian signed
+// 32-bit numbers, left then top.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zeb {
+
+struct PngPicture {
+  int width = 0, height = 0;        // 1..320 and 1..200
+  const uint8_t* palette = nullptr;  // 768 DAC values (0..63)
+  bool isPicture = false;            // false for a flat: no tRNS, no grAb
+  int16_t left = 0, top = 0;
+};
+
+// Whether an output name asks for a PNG: it ends in ".PNG" (any case).
+bool IsPngName(const char* name);
+// The PNG file's bytes; false when the sizes are out of range.
+bool EncodePng(const uint8_t* bitmap, const PngPicture& picture, std::vector<uint8_t>& out);
+// Writes the PNG to name. False when it cannot be written, and then no file
+// of that name is left behind.
+bool WritePngFile(const char* name, const uint8_t* bitmap, const PngPicture& picture);
+
+// The export's call: WorkBufferA to the file named by FirstFieldText, with
+// the offsets of the current picture (GraphicKind 1) in the shown palette.
+bool WritePngExport(int width, int height);
+
+}  // namespace zeb

@@ -1,0 +1,39 @@
+#include "zeb/transfer/png_infile.h"
+
+#include <algorithm>
+
+#include "zeb/browser/classify.h"
+#include "zeb/core/globals.h"
+#include "zeb/image/png_palette.h"
+#include "zeb/transfer/transfer_dialogs.h"
+
+namespace zeb {
+
+PngInfile ReadPngInfile(const char* name) {
+  PngInfile png;
+  if (!IsPngFile(name)) return png;
+  png.bitmap.assign(kWorkBufferSize, kPngTransparentIndex);
+  const bool read = ReadPngFile(name, png.bitmap.data(), ShownGamePalette(), GraphicKind == 1, png.facts) == 0;
+  png.state = read ? PngInfile::State::kRead : PngInfile::State::kUnreadable;
+  return png;
+}
+
+int TakePngPixels(const PngInfile& png) {
+  std::copy(png.bitmap.begin(), png.bitmap.end(), WorkBufferA.begin());
+  return 0;
+}
+
+void ProposePngNumbers(const PngInfile& png, int16_t& sizeX, int16_t& sizeY, int16_t& offsetX, int16_t& offsetY) {
+  sizeX = static_cast<int16_t>(std::clamp(png.facts.width, 1, 320));
+  sizeY = static_cast<int16_t>(std::clamp(png.facts.height, 1, 200));
+  if (png.facts.hasOffsets) {
+    offsetX = png.facts.left;
+    offsetY = png.facts.top;
+  }
+  ShowNumber(39, 12, sizeX);
+  ShowNumber(61, 12, sizeY);
+  ShowNumber(39, 13, offsetX);
+  ShowNumber(61, 13, offsetY);
+}
+
+}  // namespace zeb

@@ -1,0 +1,30 @@
+// A PNG named as the Infile of a picture import. It is read before the
+// number prompts, since its size and its grAb offsets are their proposals.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "zeb/image/png_reader.h"
+
+namespace zeb {
+
+struct PngInfile {
+  enum class State { kNotPng, kRead, kUnreadable };
+  State state = State::kNotPng;
+  PngFacts facts;
+  std::vector<uint8_t> bitmap;  // 320 x 200, 247 where the file does not reach
+};
+
+// Reads the named file when it is a PNG (by its signature, whatever its
+// name), for the current picture or flat, in the game palette shown.
+PngInfile ReadPngInfile(const char* name);
+
+// Copies the PNG's pixels into WorkBufferA; 0, as the readers return.
+int TakePngPixels(const PngInfile& png);
+
+// Puts the PNG's size (within 320 x 200) and, when it has them, its offsets
+// into the dialog's numbers and shows them.
+void ProposePngNumbers(const PngInfile& png, int16_t& sizeX, int16_t& sizeY, int16_t& offsetX, int16_t& offsetY);
+
+}  // namespace zeb
