@@ -111,8 +111,9 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zeb::fuzz::PrepareWorkspace();
-  // The batch operations play nothing: a PC without a sound card starts
-  // without building the FM chips at every run.
+  // The batch operations play nothing: the PC starts without a sound card,
+  // instead of building its FM chips again at every run (a third of the
+  // time of a run).
   setenv("ZEB_SOUND_CARD", "none", 1);
   // Records may claim up to 2 GB, which the operations write out as zeros:
   // a file-size limit keeps each run small (well above the 30 kB a merge of
