@@ -8,6 +8,7 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_BENCH=
 cmake --build build/test -j"$jobs"
 cd build/test
 ctest --output-on-failure -j"$jobs" "$@"
-# Short fuzzing runs of every target in fuzz/run.sh.
+# Short fuzzing runs of every target in fuzz/run.sh, sharing one time
+# budget however many targets there are.
 cd ../..
-fuzz/run.sh "${ZEB_FUZZ_SECONDS:-15}"
+ZEB_FUZZ_TOTAL=${ZEB_FUZZ_TOTAL:-120} fuzz/run.sh

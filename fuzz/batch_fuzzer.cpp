@@ -3,10 +3,12 @@
 // operation; the rest is the PWAD. What must hold whatever the PWAD is: a
 // merge that succeeded is undone byte for byte by the restore, a failed
 // operation leaves both files as they were, and "ZEB.TMP" never stays.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -19,14 +21,38 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadFile(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+// Whether the file holds exactly size bytes: read back after every run, in
+// blocks through a buffer kept from run to run.
+bool FileHolds(const char* name, const uint8_t* bytes, size_t size) {
+  static std::vector<uint8_t> block(16 << 10);
+  const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool same = true;
+  for (;;) {
+    const ssize_t n = read(fd, block.data(), block.size());
+    if (n <= 0) {
+      same = same && n == 0;
+      break;
+    }
+    const size_t got = static_cast<size_t>(n);
+    if (got > size - done || std::memcmp(block.data(), bytes + done, got) != 0) {
+      same = false;
+      break;
+    }
+    done += got;
+  }
+  close(fd);
+  return same && done == size;
 }
 
-void WriteFile(const char* name, const Bytes& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+bool FileHolds(const char* name, const Bytes& bytes) { return FileHolds(name, bytes.data(), bytes.size()); }
+
+void WriteFile(const char* name, const uint8_t* bytes, size_t size) {
+  const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  if (size > 0 && write(fd, bytes, size) != static_cast<ssize_t>(size)) std::abort();
+  close(fd);
 }
 
 // An IWAD with every section the operations look for.
@@ -85,11 +111,16 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zeb::fuzz::PrepareWorkspace();
+  // The batch operations play nothing: the PC starts without a sound card,
+  // instead of building its FM chips again at every run (a third of the
+  // time of a run).
+  setenv("ZEB_SOUND_CARD", "none", 1);
   // Records may claim up to 2 GB, which the operations write out as zeros:
-  // a file-size limit keeps each run small, and its failed writes exercise
-  // the rollback. SIGXFSZ is ignored at each run, as the program does
-  // (libFuzzer installs its own handler after this).
-  rlimit limit{256 << 10, 256 << 10};
+  // a file-size limit keeps each run small (well above the 30 kB a merge of
+  // the largest input makes), and its failed writes exercise the rollback.
+  // SIGXFSZ is ignored at each run, as the program does (libFuzzer installs
+  // its own handler after this).
+  rlimit limit{64 << 10, 64 << 10};
   setrlimit(RLIMIT_FSIZE, &limit);
   return 0;
 }
@@ -99,23 +130,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   signal(SIGXFSZ, SIG_IGN);
   const char* options[] = {"-merge", "-as", "-af", "-c"};
   const std::string option = options[data[0] % 4];
-  const Bytes pwad(data + 1, data + size);
-  WriteFile("DOOM2.WAD", Iwad());
-  WriteFile("PATCH.WAD", pwad);
+  const uint8_t* pwad = data + 1;
+  const size_t pwadSize = size - 1;
+  // The IWAD is written again only where the last run may have left it
+  // changed; every check below reads it back.
+  static bool iwadAsWritten = false;
+  if (!iwadAsWritten) WriteFile("DOOM2.WAD", Iwad().data(), Iwad().size());
+  iwadAsWritten = false;
+  WriteFile("PATCH.WAD", pwad, pwadSize);
   std::remove("ZEB.TMP");
 
   const std::string console = Run({option, "PATCH.WAD"});
   if (zeb::fuzz::FileExists("ZEB.TMP")) std::abort();
   if (option == "-merge") {
     if (Contains(console, "merging failed")) {
-      if (ReadFile("DOOM2.WAD") != Iwad() || ReadFile("PATCH.WAD") != pwad) std::abort();
+      if (!FileHolds("DOOM2.WAD", Iwad()) || !FileHolds("PATCH.WAD", pwad, pwadSize)) std::abort();
+      iwadAsWritten = true;
     } else if (Contains(console, "merging successfull")) {
       const std::string restore = Run({"-restore"});
-      if (!Contains(restore, "restoring successfull") || ReadFile("DOOM2.WAD") != Iwad()) std::abort();
+      if (!Contains(restore, "restoring successfull") || !FileHolds("DOOM2.WAD", Iwad())) std::abort();
+      iwadAsWritten = true;
     }
     return 0;
   }
-  if (ReadFile("DOOM2.WAD") != Iwad()) std::abort();
-  if (!Contains(console, "Done.") && ReadFile("PATCH.WAD") != pwad) std::abort();
+  if (!FileHolds("DOOM2.WAD", Iwad())) std::abort();
+  iwadAsWritten = true;
+  if (!Contains(console, "Done.") && !FileHolds("PATCH.WAD", pwad, pwadSize)) std::abort();
   return 0;
 }

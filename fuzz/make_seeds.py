@@ -1,7 +1,9 @@
 """Writes the seed corpora of the fuzz targets into the folder given: a few
 Freedoom pictures and flats for the drawer, small PIL-written GIF, PCX and
-PNG files (every colour type, with a grAb chunk) for the readers, Freedoom's shortest MIDI tracks and a small MUS score
-for the music player."""
+PNG files (every colour type, with a grAb chunk) for the readers, the openings
+of Freedoom's shortest MIDI tracks and a small MUS score for the music player.
+Seeds are kept small: every input runs the whole target, and small seeds keep
+the inputs libFuzzer makes from them small."""
 import io
 import os
 import struct
@@ -11,15 +13,72 @@ from PIL import Image
 
 out = sys.argv[1]
 wad_path = sys.argv[2]
-for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "razodar_pcx_fuzzer",
-             "wad_directory_fuzzer", "batch_fuzzer", "sound_reader_fuzzer", "texture_reader_fuzzer",
-             "music_score_fuzzer", "png_reader_fuzzer"):
-    os.makedirs(os.path.join(out, name), exist_ok=True)
 
 
 def put(target, name, data):
+    os.makedirs(os.path.join(out, target), exist_ok=True)
     with open(os.path.join(out, target, name), "wb") as f:
         f.write(data)
+
+
+def read_number(data, at):
+    """A MIDI variable-length number: its value and the position after it."""
+    value = 0
+    while True:
+        byte = data[at]
+        at += 1
+        value = value << 7 | byte & 0x7F
+        if byte < 0x80:
+            return value, at
+
+
+def cut_track(events, limit, notes):
+    """The events of a MIDI track that begin within its first limit bytes,
+    up to the given number of note events (on or off), then an end of
+    track: each note costs the player dozens of chip writes."""
+    at = kept = 0
+    status = 0
+    while at < min(len(events), limit) and notes > 0:
+        try:
+            _, at = read_number(events, at)
+            byte = events[at]
+            if byte == 0xFF:
+                kind = events[at + 1]
+                length, at = read_number(events, at + 2)
+                at += length
+                if kind == 0x2F:
+                    return events[:at]
+            elif byte in (0xF0, 0xF7):
+                length, at = read_number(events, at + 1)
+                at += length
+            else:
+                if byte & 0x80:
+                    status = byte
+                    at += 1
+                at += 1 if status >> 4 in (0xC, 0xD) else 2
+                notes -= status >> 4 in (0x8, 0x9)
+        except IndexError:
+            break
+        if at > len(events):
+            break
+        kept = at
+    return events[:kept] + b"\0\xff\x2f\0"
+
+
+def cut_midi(data, limit, notes):
+    """A MIDI file with each track cut to its opening (every track's tempo,
+    names, programs and controllers, and the first notes)."""
+    header_length = struct.unpack_from(">I", data, 4)[0]
+    result = data[:8 + header_length]
+    at = 8 + header_length
+    while at + 8 <= len(data):
+        kind, length = struct.unpack_from(">4sI", data, at)
+        body = data[at + 8:at + 8 + length]
+        if kind == b"MTrk":
+            body = cut_track(body, limit, notes)
+        result += kind + struct.pack(">I", len(body)) + body
+        at += 8 + length
+    return result
 
 
 # Pictures and flats: the first byte selects kind, settings and placement.
@@ -34,7 +93,7 @@ for at, size, raw in entries:
         put("picture_drawer_fuzzer", name, bytes([1 + 16 * flats]) + data)
         flats += 1
     elif name.startswith("D_") and size < 16384 and data[:4] == b"MThd":
-        put("music_score_fuzzer", name, data)
+        put("music_score_fuzzer", name, cut_midi(data, 160, 4))
     elif 8 < size < 3000 and pictures < 12:
         w, h = struct.unpack_from("<hh", data)
         if 1 <= w <= 320 and 1 <= h <= 200:
@@ -64,16 +123,25 @@ for i, (w, h) in enumerate(((1, 1), (16, 8), (37, 21))):
     im.save(buf, "PCX")
     put("pcx_reader_fuzzer", "seed%d-nopal.pcx" % i, buf.getvalue()[:-769])
 
-# The viewer's 400-row screen: 320 x 300 in runs of 63.
-tall = bytearray(128)
-tall[0:4] = bytes([10, 5, 1, 8])
-struct.pack_into("<HH", tall, 8, 319, 299)
-tall[65] = 1
-struct.pack_into("<H", tall, 66, 320)
-for y in range(300):
-    tall += bytes([0xFF, y % 256]) * 5 + bytes([0xC5, y % 256])
-tall += bytes([12]) + bytes(range(256)) * 3
-put("razodar_pcx_fuzzer", "tall.pcx", bytes(tall))
+
+
+def viewer_pcx(width, height, rows):
+    """A PCX of width x height whose rows are the bytes rows(y) gives."""
+    pcx = bytearray(128)
+    pcx[0:4] = bytes([10, 5, 1, 8])
+    struct.pack_into("<HH", pcx, 8, width - 1, height - 1)
+    pcx[65] = 1
+    struct.pack_into("<H", pcx, 66, width)
+    for y in range(height):
+        pcx += rows(y)
+    return bytes(pcx) + bytes([12]) + bytes(range(256)) * 3
+
+
+# The viewer's 400-row screen (a narrow picture of 201 rows), and full-width
+# rows in runs of 63 on the 200-row one.
+put("razodar_pcx_fuzzer", "tall.pcx", viewer_pcx(8, 201, lambda y: bytes([0xC8, y % 256])))
+put("razodar_pcx_fuzzer", "wide.pcx",
+    viewer_pcx(320, 3, lambda y: bytes([0xFF, y]) * 5 + bytes([0xC5, y])))
 
 
 def build_wad(kind, lumps):

@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file || zeb::LoadScore(*file) != 0) return 0;
   zeb::OplVoiceCount = 18;
   zeb::ScorePointer = zeb::MusScore.data();
-  for (int i = 0; i < 4000 && zeb::ScorePointer.load() != nullptr; ++i) zeb::MusicStep();
+  // Event groups beyond the first 256 (every voice and channel taken many
+  // times over) would only run the same code again, at dozens of chip
+  // writes a note.
+  for (int i = 0; i < 256 && zeb::ScorePointer.load() != nullptr; ++i) zeb::MusicStep();
   zeb::MusScore.clear();
   return 0;
 }

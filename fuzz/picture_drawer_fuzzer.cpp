@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {300, 190, 5, 3, 32767, 32767},                // off the edge
   };
   const Placement& p = kPlacements[(mode >> 4) & 3];
-  std::vector<uint8_t> screen(64000);
+  // One screen for every input, as the program draws into the same buffer.
+  static std::vector<uint8_t> screen(64000);
   zeb::DrawPictureData(lump.data(), static_cast<int32_t>(lump.size()), p.x0, p.y0, p.dx, p.dy, p.x1, p.y1,
                        screen.data());
   return 0;

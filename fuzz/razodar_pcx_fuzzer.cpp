@@ -1,4 +1,5 @@
-// The viewer's PCX decoder on arbitrary files, drawing into its VGA.
+// The viewer's PCX decoder on arbitrary files, drawing into its VGA, then
+// shown and read back as the program shows a picture before its key wait.
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,11 +32,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = g_workspace + "/F.PCX";
+  static const std::string path = g_workspace + "/F.PCX";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
   if (size > 0) std::fwrite(data, 1, size, file);
   std::fclose(file);
+  // One machine for every input, as one run of the program keeps it from
+  // file to file; its screen storage is reused.
   static razodar::Presenter presenter;
   static razodar::Machine machine(presenter);
   razodar::PcxViewer viewer(machine);
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (viewer.LoadPcx(path.c_str(), palette) == razodar::kPcxOk) {
     viewer.LoadDac(palette);
     viewer.ShowDrawPage(1);
-    machine.vga.Visible();
+    machine.WaitKey();
   }
   return 0;
 }

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zeb::ReadWadDirectory();
   zeb::TextureResourceEntry = 2;
   zeb::LoadTextureResource();
-  std::vector<uint8_t> screen(64000);
+  // The screen the textures are composed on, kept from input to input.
+  static std::vector<uint8_t> screen(64000);
   // Each texture in turn under the cursor, composed as the viewer does.
   for (int i = 0; i < zeb::TextureCount && i < 64; ++i) {
     zeb::TextureListTop = static_cast<int16_t>(i);

@@ -55,10 +55,9 @@ int PcxViewer::LoadPcx(const char* fileName, uint8_t* palette) {
     return kPcxNot256Colours;
   if (width > kMaxWidth || height > kMaxHeight) return kPcxTooLarge;
   // Rows may carry filler bytes up to the bytes-per-line field (even row
-  // lengths, as most writers make them); a field short of the width
-  // describes no 8-bit picture.
-  const int bytesPerLine = word(66);
-  if (bytesPerLine < width) return kPcxNot256Colours;
+  // lengths, as most writers make them). A field short of the width cannot
+  // hold a row: such files are read with rows of exactly the width.
+  const int bytesPerLine = word(66) > width ? word(66) : width;
 
   SetScreenMode(0x13, height > 200);
   SetDrawPage(1);

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "razodar/png_encoder.h"
@@ -35,9 +37,43 @@ WriteResult WriteScreenPng(const std::string& path, const VisibleScreen& screen)
   return done == png.size() && closed ? WriteResult::kWritten : WriteResult::kFailed;
 }
 
+int HighestScreenshotNumber(const std::string& folder) {
+  constexpr std::string_view kPrefix = "razodar-", kSuffix = ".png";
+  constexpr int kMaxNumber = 1000000000;
+  int highest = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+      continue;
+    const std::string_view digits(name.data() + kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    int number = 0;
+    const auto [stop, status] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    // Numbers far beyond any run are left out, so that counting on cannot overflow.
+    if (status == std::errc() && stop == digits.data() + digits.size() && number < kMaxNumber && number > highest)
+      highest = number;
+  }
+  return highest;
+}
+
+ScreenshotSink::ScreenshotSink(std::string folder) : folder_(std::move(folder)) {
+  if (folder_.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder_, error);
+  if (!error && !std::filesystem::is_directory(folder_, error)) error = std::make_error_code(std::errc::not_a_directory);
+  if (error) {
+    std::fprintf(stderr, "razodar: cannot create the screenshot folder '%s': %s\n", folder_.c_str(),
+                 error.message().c_str());
+    folder_.clear();
+    return;
+  }
+  counter_ = HighestScreenshotNumber(folder_);
+}
+
 void ScreenshotSink::Save(const VisibleScreen& screen) {
   if (folder_.empty() || screen.rows == 0) return;
-  // The next free number, so that runs sharing a folder add to it.
+  // A name taken meanwhile (another run sharing the folder) moves on to the
+  // next number.
   for (;;) {
     char name[32];
     std::snprintf(name, sizeof name, "razodar-%04d.png", ++counter_);

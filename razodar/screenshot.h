@@ -14,10 +14,15 @@ namespace razodar {
 enum class WriteResult { kWritten, kNameTaken, kFailed };
 WriteResult WriteScreenPng(const std::string& path, const VisibleScreen& screen);
 
+// The highest n of the "razodar-n.png" files in folder (0 for none).
+int HighestScreenshotNumber(const std::string& folder);
+
 class ScreenshotSink {
  public:
-  // An empty folder saves nothing.
-  explicit ScreenshotSink(std::string folder) : folder_(std::move(folder)) {}
+  // An empty folder saves nothing. A folder that does not exist is made;
+  // where that fails, stderr says why and nothing is saved.
+  explicit ScreenshotSink(std::string folder);
+  // Numbers continue after the highest one in the folder.
   void Save(const VisibleScreen& screen);
 
  private:

@@ -3,6 +3,7 @@
 // the screenshots of the graphics screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/screenshot.h"
 #include "zeb/ui/modes.h"
 #include "zeb/view/graphics.h"
 #include "zeb/view/hex_dump.h"
@@ -328,6 +330,45 @@ TEST_F(ViewersTest, ScreenshotsOfEachNewGraphicsFrame) {
   ASSERT_GE(frames.size(), 3u);
   EXPECT_TRUE(png.pixels == frames[2]);
   for (int i = 0; i < 768; ++i) ASSERT_EQ(png.palette[i], DoomPalette[i] << 2 | DoomPalette[i] >> 4) << i;
+}
+
+TEST_F(ViewersTest, ScreenshotsNumberOnAfterTheHighestAndMakeTheirFolder) {
+  ScratchDir dir;
+  Machine& machine = Pc();
+  machine.videoMode = 0x13;
+  std::memset(machine.dac, 21, sizeof machine.dac);
+  auto showFrame = [&](uint8_t colour) {
+    std::memset(machine.vgaMemory, colour, sizeof machine.vgaMemory);
+    platform::MaybeSaveScreenshot(machine);
+  };
+  for (const char* name : {"zeb-0002.png", "zeb-0007.png", "zeb-x.png", "other-0050.png"})
+    dir.Write(name, {1, 2, 3});
+  setenv("ZEB_SCREENSHOT", dir.path().c_str(), 1);
+  showFrame(1);
+  showFrame(2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "zeb-0001.png"));
+  auto firstPixel = [&](const char* name) {
+    DecodedImage png = DecodeWithPil(dir, name);
+    return png.pixels.empty() ? -1 : png.pixels[0];
+  };
+  EXPECT_EQ(firstPixel("zeb-0008.png"), 1);
+  EXPECT_EQ(firstPixel("zeb-0009.png"), 2);
+
+  const std::filesystem::path made = dir / "new" / "deeper";
+  setenv("ZEB_SCREENSHOT", made.c_str(), 1);
+  showFrame(3);
+  EXPECT_TRUE(std::filesystem::exists(made / "zeb-0001.png"));
+
+  // Below a file no folder can be made: said once on stderr, nothing saved.
+  dir.Write("file", {1});
+  const std::filesystem::path impossible = dir / "file" / "shots";
+  setenv("ZEB_SCREENSHOT", impossible.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  showFrame(4);
+  showFrame(5);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors.rfind("zeb: cannot create the screenshot folder '" + impossible.string() + "': ", 0), 0u) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 }  // namespace

@@ -53,8 +53,6 @@ TEST_F(LoadPcxTest, ErrorCodes) {
       {"not run-length", PcxBytes::Header(2, 1).Byte(2, 0).Pixels(pixels(2)).Palette(), kPcxNot256Colours},
       {"4 bits per pixel", PcxBytes::Header(2, 1).Byte(3, 4).Pixels(pixels(2)).Palette(), kPcxNot256Colours},
       {"3 planes", PcxBytes::Header(2, 1).Byte(65, 3).Pixels(pixels(6)).Palette(), kPcxNot256Colours},
-      {"bytes per line below the width", PcxBytes::Header(4, 1).Word(66, 3).Pixels(pixels(4)).Palette(),
-       kPcxNot256Colours},
       {"width 321", PcxBytes::Header(321, 1).Pixels(pixels(321)).Palette(), kPcxTooLarge},
       {"height 401", PcxBytes::Header(1, 401).Pixels(pixels(401)).Palette(), kPcxTooLarge},
       {"xmax before xmin", PcxBytes::Header(1, 1).Word(4, 5).Word(8, 3).Pixels(pixels(1)).Palette(), kPcxTooLarge},
@@ -97,6 +95,19 @@ TEST_F(LoadPcxTest, FillerBytesUpToBytesPerLineAreSkipped) {
   const uint8_t expected[3][4] = {{1, 2, 3, 0}, {4, 4, 4, 0}, {6, 6, 6, 0}};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(screen.pixels[y * 320 + x], expected[y][x]) << x << "," << y;
+}
+
+TEST_F(LoadPcxTest, BytesPerLineBelowTheWidthReadsRowsOfTheWidth) {
+  // 3 wide: a field of 2, 1 or 0 cannot hold a row, so each row is the
+  // next 3 pixels, as for a field of 3.
+  for (int field : {0, 1, 2}) {
+    VisibleScreen screen =
+        LoadAndShow(PcxBytes::Header(3, 3).Word(66, field).Data({1, 2, 3, 0xC3, 4, 6, 0xC2, 7}).Palette());
+    const uint8_t expected[3][4] = {{1, 2, 3, 0}, {4, 4, 4, 0}, {6, 7, 7, 0}};
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(screen.pixels[y * 320 + x], expected[y][x]) << x << "," << y << " field " << field;
+  }
 }
 
 TEST_F(LoadPcxTest, PaletteIsReadAsSixBitValuesOrLeftAlone) {

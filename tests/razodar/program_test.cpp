@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,17 +24,18 @@ namespace fs = std::filesystem;
 constexpr auto kPatience = std::chrono::seconds(30);
 
 // A running razodar: standard input a pipe we write keys into, standard
-// output collected, screenshots into shots.
+// output and standard error collected, screenshots into shots.
 class Razodar {
  public:
   Razodar(const fs::path& folder, std::vector<std::string> args, const fs::path& shots) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], STDIN_FILENO);
       dup2(out[1], STDOUT_FILENO);
-      close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+      dup2(err[1], STDERR_FILENO);
+      close(in[0]), close(in[1]), close(out[0]), close(out[1]), close(err[0]), close(err[1]);
       if (chdir(folder.c_str()) != 0) _exit(127);
       setenv("RAZODAR_SCREENSHOT", shots.c_str(), 1);
       std::vector<char*> argv;
@@ -45,12 +47,15 @@ class Razodar {
     }
     close(in[0]);
     close(out[1]);
+    close(err[1]);
     keys_ = in[1];
     output_ = out[0];
+    errors_ = err[0];
   }
   ~Razodar() {
     if (keys_ >= 0) close(keys_);
     if (output_ >= 0) close(output_);
+    if (errors_ >= 0) close(errors_);
     if (pid_ > 0 && !reaped_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -70,23 +75,31 @@ class Razodar {
     wchan >> where;
     return where.find("pipe_read") != std::string::npos;
   }
-  // Ends the input, then the exit status and everything printed.
-  int Finish(std::string* printed = nullptr) {
+  // Ends the input, then the exit status and everything printed (the
+  // little the program prints fits in the pipes, so they are read one
+  // after the other).
+  int Finish(std::string* printed = nullptr, std::string* errors = nullptr) {
     if (keys_ >= 0) EndInput();
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(output_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    std::string text = ReadAll(output_), errorText = ReadAll(errors_);
     int status = 0;
     waitpid(pid_, &status, 0);
     reaped_ = true;
     if (printed != nullptr) *printed = text;
+    if (errors != nullptr) *errors = errorText;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
+  static std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    return text;
+  }
+
   pid_t pid_ = -1;
-  int keys_ = -1, output_ = -1;
+  int keys_ = -1, output_ = -1, errors_ = -1;
   bool reaped_ = false;
 };
 
@@ -98,9 +111,9 @@ int CountShots(const fs::path& shots) {
 
 // Runs to the end with no keys (the end of input stands for them).
 int RunToEnd(const fs::path& folder, std::vector<std::string> args, const fs::path& shots,
-             std::string* printed = nullptr) {
+             std::string* printed = nullptr, std::string* errors = nullptr) {
   Razodar run(folder, std::move(args), shots);
-  return run.Finish(printed);
+  return run.Finish(printed, errors);
 }
 
 int RunPython(const std::string& arguments) {
@@ -177,13 +190,26 @@ TEST_F(RazodarProgramTest, PatternMatchingNothingEndsQuietly) {
   EXPECT_EQ(CountShots(Shots()), 0);
 }
 
-// Colour of the top-left pixel of a screenshot, read back by PIL.
+// Colours of the top-left pixels of screenshots, read back by PIL in one
+// run (-1 for a file it cannot read).
+std::vector<int> ShotColours(const fs::path& folder, const std::vector<std::string>& names) {
+  std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image\n"
+                        "for p in sys.argv[1:]:\n"
+                        "  try: print(Image.open(p).getpixel((0, 0)))\n"
+                        "  except Exception: print(-1)\" ";
+  for (const std::string& name : names) command += " '" + (folder / name).string() + "'";
+  std::vector<int> colours;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return colours;
+  int colour;
+  while (std::fscanf(pipe, "%d", &colour) == 1) colours.push_back(colour);
+  pclose(pipe);
+  return colours;
+}
+
 int ShotColour(const fs::path& png) {
-  std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                        "sys.exit(Image.open(sys.argv[1]).getpixel((0, 0)))\" " +
-                        png.string();
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::vector<int> colours = ShotColours(png.parent_path(), {png.filename().string()});
+  return colours.size() == 1 ? colours[0] : -1;
 }
 
 // Whether /proc tells that a process waits in a pipe read: a child that
@@ -231,9 +257,8 @@ TEST_F(RazodarProgramTest, OneFilePerKeyInNameOrderWithoutRegardToCase) {
   }
   EXPECT_EQ(run.Finish(), 0);
   ASSERT_EQ(CountShots(Shots()), 3);
-  EXPECT_EQ(ShotColour(Shots() / "razodar-0001.png"), 10);
-  EXPECT_EQ(ShotColour(Shots() / "razodar-0002.png"), 20);
-  EXPECT_EQ(ShotColour(Shots() / "razodar-0003.png"), 30);
+  EXPECT_EQ(ShotColours(Shots(), {"razodar-0001.png", "razodar-0002.png", "razodar-0003.png"}),
+            (std::vector<int>{10, 20, 30}));
 }
 
 TEST_F(RazodarProgramTest, FilesAreOpenedInThePatternsFolder) {
@@ -246,6 +271,53 @@ TEST_F(RazodarProgramTest, FilesAreOpenedInThePatternsFolder) {
   EXPECT_EQ(RunToEnd(folder_.path(), {"pics/*.pcx"}, Shots(), &printed), 3);
   EXPECT_EQ(printed, "Error 3 reading 'pics/b.pcx'\n");
   EXPECT_EQ(CountShots(Shots()), 1);
+}
+
+TEST_F(RazodarProgramTest, PatternFolderAndNamesWithoutRegardToCaseLinksFollowed) {
+  fs::create_directories(folder_ / "pics");
+  fs::create_directories(folder_ / "elsewhere");
+  Plain(4, 4, 20).WriteTo(folder_ / "pics" / "B.PCX");
+  Plain(4, 4, 10).WriteTo(folder_ / "pics" / "a.pcx");
+  Plain(4, 4, 30).WriteTo(folder_ / "elsewhere" / "real.pcx");
+  fs::create_symlink("../elsewhere/real.pcx", folder_ / "pics" / "c.pcx");
+  std::string printed;
+  EXPECT_EQ(RunToEnd(folder_.path(), {"PICS/*.PCX"}, Shots(), &printed), 0);
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(CountShots(Shots()), 3);
+  EXPECT_EQ(ShotColours(Shots(), {"razodar-0001.png", "razodar-0002.png", "razodar-0003.png"}),
+            (std::vector<int>{10, 20, 30}));
+}
+
+TEST_F(RazodarProgramTest, ScreenshotNumbersContinueAfterTheHighest) {
+  Plain(4, 4, 10).WriteTo(folder_ / "a.pcx");
+  Plain(4, 4, 20).WriteTo(folder_ / "b.pcx");
+  for (const char* name : {"razodar-0002.png", "razodar-0007.png", "razodar-x.png", "other-0050.png"})
+    std::ofstream(Shots() / name) << "kept";
+  EXPECT_EQ(RunToEnd(folder_.path(), {"*.pcx"}, Shots()), 0);
+  EXPECT_FALSE(fs::exists(Shots() / "razodar-0001.png"));
+  EXPECT_EQ(ShotColours(Shots(), {"razodar-0008.png", "razodar-0009.png"}), (std::vector<int>{10, 20}));
+  EXPECT_EQ(CountShots(Shots()), 6);
+}
+
+TEST_F(RazodarProgramTest, MissingScreenshotFolderIsMadeOrReported) {
+  Plain(4, 4, 10).WriteTo(folder_ / "a.pcx");
+  Plain(4, 4, 20).WriteTo(folder_ / "b.pcx");
+  const fs::path made = Shots() / "new" / "deeper";
+  std::string printed, errors;
+  EXPECT_EQ(RunToEnd(folder_.path(), {"*.pcx"}, made, &printed, &errors), 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(CountShots(made), 2);
+  EXPECT_EQ(ShotColour(made / "razodar-0001.png"), 10);
+
+  // Below a file no folder can be made: said once, and every picture is
+  // still shown.
+  std::ofstream(Shots() / "file") << "x";
+  const fs::path impossible = Shots() / "file" / "shots";
+  EXPECT_EQ(RunToEnd(folder_.path(), {"*.pcx"}, impossible, &printed, &errors), 0);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(errors.rfind("razodar: cannot create the screenshot folder '" + impossible.string() + "': ", 0), 0u)
+      << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 }  // namespace

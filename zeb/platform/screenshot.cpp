@@ -2,10 +2,13 @@
 
 #include <png.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "zeb/platform/machine.h"
@@ -25,16 +28,50 @@ LastFrame& Last() {
   return last;
 }
 
-// The next "zeb-NNNN.png" that does not exist yet in the folder, so runs
-// that share a folder add to it instead of overwriting.
+// The highest n of the "zeb-n.png" files in folder (0 for none).
+int HighestNumber(const std::string& folder) {
+  constexpr std::string_view kPrefix = "zeb-", kSuffix = ".png";
+  // Larger numbers are left out, so that counting on cannot overflow.
+  constexpr int kLargest = 999999999;
+  int highest = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+      continue;
+    const char* first = name.data() + kPrefix.size();
+    const char* last = name.data() + name.size() - kSuffix.size();
+    int number = 0;
+    const auto [stop, status] = std::from_chars(first, last, number);
+    if (status == std::errc() && stop == last && number <= kLargest && number > highest) highest = number;
+  }
+  return highest;
+}
+
+// Makes folder where it does not exist; says on stderr why it cannot.
+bool MakeFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && !std::filesystem::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
+  if (!error) return true;
+  std::fprintf(stderr, "zeb: cannot create the screenshot folder '%s': %s\n", folder.c_str(), error.message().c_str());
+  return false;
+}
+
+// The next "zeb-NNNN.png" after the highest number in the folder, so that
+// runs sharing a folder add to it instead of overwriting; empty where the
+// folder cannot be made.
 std::string NextName(const std::string& folder) {
   static int counter = 0;
+  static bool usable = false;
   // Numbering starts again in another folder.
   static std::string lastFolder;
   if (folder != lastFolder) {
     lastFolder = folder;
-    counter = 0;
+    usable = MakeFolder(folder);
+    counter = usable ? HighestNumber(folder) : 0;
   }
+  if (!usable) return {};
   for (;;) {
     char name[32];
     std::snprintf(name, sizeof name, "zeb-%04d.png", ++counter);
@@ -92,7 +129,8 @@ void MaybeSaveScreenshot(const Machine& machine) {
   if (last.saved && std::memcmp(last.pixels, machine.vgaMemory, kVgaBytes) == 0 &&
       std::memcmp(last.dac, machine.dac, sizeof last.dac) == 0)
     return;
-  if (!WriteScreenPng(NextName(folder), machine.vgaMemory, machine.dac)) return;
+  const std::string name = NextName(folder);
+  if (name.empty() || !WriteScreenPng(name, machine.vgaMemory, machine.dac)) return;
   std::memcpy(last.pixels, machine.vgaMemory, kVgaBytes);
   std::memcpy(last.dac, machine.dac, sizeof last.dac);
   last.saved = true;

@@ -1,5 +1,7 @@
 // Saves the graphics screen as numbered PNG files while ZEB_SCREENSHOT names
 // a folder: every frame that is up when the program waits for a key, once.
+// Numbers go on after the highest in the folder; a missing folder is made
+// (or stderr says why it cannot be).
 #pragma once
 
 #include <cstdint>
