@@ -25,7 +25,9 @@ TEST(AudioLoading, SdlComesWithTheFirstPiecePlayed) {
     bool loadsSdl;
   };
   const Case cases[] = {
-      {"wall", {{"ZEB_CLOCK", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}}, true},
+      {"device", {{"ZEB_CLOCK", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}}, true},
+      // No device: SDL is loaded to look for one, and the pacer runs.
+      {"pacer", {{"ZEB_CLOCK", std::nullopt}, {"SDL_AUDIODRIVER", "no-such-driver"}}, true},
       {"virtual", {{"ZEB_CLOCK", "virtual"}}, false},
   };
   for (const Case& test : cases) {
@@ -33,15 +35,20 @@ TEST(AudioLoading, SdlComesWithTheFirstPiecePlayed) {
     ScratchDir dir;
     WritePlaybackFolder(dir);
     ZebProcess zeb(dir, ZebProcess::Input::kPipe, test.environment);
-    // The browser waits for a key, idle, with nothing of SDL.
+    // The browser waits for a key, idle: blocked in its read, with nothing
+    // of SDL and no audio thread.
     ASSERT_TRUE(ZebProcess::WaitFor([&] { return zeb.ReadingKeys(); }));
     EXPECT_FALSE(MapsSdl(zeb));
+    const int idleThreads = zeb.ThreadCount();
     // The endless piece, until ESC.
     zeb.Type("\r");
     ASSERT_TRUE(ZebProcess::WaitFor([&] { return !zeb.ReadingKeys(); }));
     zeb.Type(kEscapeKey);
     ASSERT_TRUE(ZebProcess::WaitFor([&] { return zeb.ReadingKeys(); }));
     EXPECT_EQ(MapsSdl(zeb), test.loadsSdl);
+    // The device's thread stays for music in the background; the virtual
+    // clock has none.
+    EXPECT_EQ(zeb.ThreadCount() > idleThreads, test.loadsSdl);
     zeb.CloseInput();
     EXPECT_TRUE(zeb.WaitForEnd());
   }

@@ -162,6 +162,12 @@ bool ZebProcess::ReadingKeys() const {
 
 std::string ZebProcess::Maps() const { return ReadWhole("/proc/" + std::to_string(pid_) + "/maps"); }
 
+int ZebProcess::ThreadCount() const {
+  int count = 0;
+  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) ++count;
+  return count;
+}
+
 std::vector<std::string> ZebProcess::HeldStderrFiles() const {
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(tmp_))

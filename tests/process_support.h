@@ -55,6 +55,8 @@ class ZebProcess {
   bool ReadingKeys() const;
   // The files mapped into the process (its libraries), from /proc.
   std::string Maps() const;
+  // How many threads the process runs.
+  int ThreadCount() const;
   // The holding files of stderr in the child's $TMPDIR.
   std::vector<std::string> HeldStderrFiles() const;
 
