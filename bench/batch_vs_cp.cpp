@@ -1,13 +1,16 @@
-// The batch operations against cp: -c on Freedoom 2 with 20% dead space and
-// -as on a sprite PWAD, each run as the real program, alternated with a cp
-// of a file of the same size. "ratio" is the program's wall time over cp's
-// (the aim is at most 1.5), "cpu_ratio" the same for user + system time.
+// The batch operations against cp: -c on Freedoom 2 with 20% dead space,
+// -as on a sprite PWAD and -af on a flat PWAD, each run as the real program,
+// alternated with a cp of a file of the same size. "ratio" is the program's
+// wall time over cp's (the aim is at most 1.5), "median_ratio" the same of
+// the medians (steadier on a busy machine), "cpu_ratio" that of user +
+// system time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +50,32 @@ void PutU32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// A PWAD of every fourth resource of a section of the IWAD.
+Bytes SectionPwad(const Bytes& iwad, const std::string& start, const std::string& end) {
+  uint32_t iwadCount = U32(iwad, 4), iwadDirectory = U32(iwad, 8);
+  Bytes pwad(12, 0), records;
+  std::memcpy(pwad.data(), "PWAD", 4);
+  bool inSection = false;
+  uint32_t pwadCount = 0;
+  for (uint32_t i = 0; i < iwadCount; ++i) {
+    size_t at = iwadDirectory + 16 * i;
+    std::string name(reinterpret_cast<const char*>(&iwad[at + 8]), strnlen(reinterpret_cast<const char*>(&iwad[at + 8]), 8));
+    if (name == start) inSection = true;
+    if (name == end) inSection = false;
+    if (!inSection || name == start || i % 4 != 0) continue;
+    uint32_t offset = U32(iwad, at), size = U32(iwad, at + 4);
+    Bytes record(iwad.begin() + at, iwad.begin() + at + 16);
+    PutU32(record, 0, static_cast<uint32_t>(pwad.size()));
+    pwad.insert(pwad.end(), iwad.begin() + offset, iwad.begin() + offset + size);
+    records.insert(records.end(), record.begin(), record.end());
+    ++pwadCount;
+  }
+  PutU32(pwad, 4, pwadCount);
+  PutU32(pwad, 8, static_cast<uint32_t>(pwad.size()));
+  pwad.insert(pwad.end(), records.begin(), records.end());
+  return pwad;
+}
+
 // The work folder: the IWAD, the inputs, and files for cp of the same sizes.
 struct Setup {
   fs::path dir;
@@ -68,29 +97,8 @@ struct Setup {
     }
     WriteFile(dir / "dirty.master", dirty);
 
-    // A PWAD of every fourth sprite of the IWAD.
-    uint32_t iwadCount = U32(iwad, 4), iwadDirectory = U32(iwad, 8);
-    Bytes pwad(12, 0), records;
-    std::memcpy(pwad.data(), "PWAD", 4);
-    bool inSprites = false;
-    uint32_t pwadCount = 0;
-    for (uint32_t i = 0; i < iwadCount; ++i) {
-      size_t at = iwadDirectory + 16 * i;
-      std::string name(reinterpret_cast<const char*>(&iwad[at + 8]), strnlen(reinterpret_cast<const char*>(&iwad[at + 8]), 8));
-      if (name == "S_START") inSprites = true;
-      if (name == "S_END") inSprites = false;
-      if (!inSprites || name == "S_START" || i % 4 != 0) continue;
-      uint32_t offset = U32(iwad, at), size = U32(iwad, at + 4);
-      Bytes record(iwad.begin() + at, iwad.begin() + at + 16);
-      PutU32(record, 0, static_cast<uint32_t>(pwad.size()));
-      pwad.insert(pwad.end(), iwad.begin() + offset, iwad.begin() + offset + size);
-      records.insert(records.end(), record.begin(), record.end());
-      ++pwadCount;
-    }
-    PutU32(pwad, 4, pwadCount);
-    PutU32(pwad, 8, static_cast<uint32_t>(pwad.size()));
-    pwad.insert(pwad.end(), records.begin(), records.end());
-    WriteFile(dir / "sprites.master", pwad);
+    WriteFile(dir / "sprites.master", SectionPwad(iwad, "S_START", "S_END"));
+    WriteFile(dir / "flats.master", SectionPwad(iwad, "F_START", "F_END"));
     WriteFile(dir / "answer", Bytes{'y'});
   }
   ~Setup() {
@@ -115,6 +123,7 @@ void Compare(benchmark::State& state, const char* master, const std::vector<std:
   const fs::path dir = Work().dir;
   const fs::path work = dir / operation.back();
   Times zebTotal, cpTotal;
+  std::vector<double> zebWalls, cpWalls;
   for (auto _ : state) {
     fs::copy_file(dir / master, work, fs::copy_options::overwrite_existing);
     Times zeb = Run(operation, input);
@@ -125,8 +134,13 @@ void Compare(benchmark::State& state, const char* master, const std::vector<std:
     zebTotal.cpu += zeb.cpu;
     cpTotal.wall += cp.wall;
     cpTotal.cpu += cp.cpu;
+    zebWalls.push_back(zeb.wall);
+    cpWalls.push_back(cp.wall);
     state.SetIterationTime(zeb.wall);
   }
+  std::sort(zebWalls.begin(), zebWalls.end());
+  std::sort(cpWalls.begin(), cpWalls.end());
+  state.counters["median_ratio"] = zebWalls[zebWalls.size() / 2] / cpWalls[cpWalls.size() / 2];
   const double runs = static_cast<double>(state.iterations());
   state.counters["cp_ms"] = cpTotal.wall * 1000 / runs;
   state.counters["ratio"] = zebTotal.wall / cpTotal.wall;
@@ -148,8 +162,18 @@ void BM_AddSpritesVsCp(benchmark::State& state) {
   Compare(state, "sprites.master", {ZEB_BINARY, "-as", "SPRITES.WAD"}, "/dev/null", dir / "sprites.result");
 }
 
+// cp copies a file as large as the PWAD that -af writes.
+void BM_AddFlatsVsCp(benchmark::State& state) {
+  const fs::path dir = Work().dir;
+  fs::copy_file(dir / "flats.master", dir / "FLATS.WAD", fs::copy_options::overwrite_existing);
+  Run({ZEB_BINARY, "-af", "FLATS.WAD"});
+  fs::copy_file(dir / "FLATS.WAD", dir / "flats.result", fs::copy_options::overwrite_existing);
+  Compare(state, "flats.master", {ZEB_BINARY, "-af", "FLATS.WAD"}, "/dev/null", dir / "flats.result");
+}
+
 BENCHMARK(BM_CleanVsCp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AddSpritesVsCp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AddFlatsVsCp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

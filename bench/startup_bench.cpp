@@ -1,44 +1,51 @@
-// The whole process `zeb -file freedoom2.wad` up to the end of its directory
-// read (input closed, so the browser leaves at once), against `cat` of the
-// same file, in the same run.
+// Start-up costs, each run as the real program alternated with its
+// yardstick in every iteration: `zeb -file freedoom2.wad` up to the browser
+// and out again (input closed, so it leaves at once) against `cat` of the
+// same file, and `zeb -?` against /bin/true. Counters are medians: "ratio"
+// is the program's wall time over the yardstick's (goal below 0.5 for the
+// browser), "extra_ms" the difference (goal within 2 ms for the help).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/child_process.h"
 
 namespace {
 
+using zeb::bench::RunChild;
+
 const char* kWad = "/usr/share/games/doom/freedoom2.wad";
 
-// Runs a program with stdin and stdout on /dev/null and waits for it.
-void RunQuiet(std::vector<const char*> argv) {
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) == 0) {
-    int status;
-    waitpid(pid, &status, 0);
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void Compare(benchmark::State& state, const std::vector<std::string>& program,
+             const std::vector<std::string>& yardstick) {
+  std::vector<double> programTimes, yardstickTimes;
+  for (auto _ : state) {
+    const double wall = RunChild(program, "/tmp").wall;
+    yardstickTimes.push_back(RunChild(yardstick, "/tmp").wall);
+    programTimes.push_back(wall);
+    state.SetIterationTime(wall);
   }
-  posix_spawn_file_actions_destroy(&actions);
+  const double programMedian = Median(programTimes), yardstickMedian = Median(yardstickTimes);
+  state.counters["median_ms"] = programMedian * 1000;
+  state.counters["yardstick_ms"] = yardstickMedian * 1000;
+  state.counters["ratio"] = programMedian / yardstickMedian;
+  state.counters["extra_ms"] = (programMedian - yardstickMedian) * 1000;
 }
 
-void BM_ZebFileDirectoryRead(benchmark::State& state) {
-  for (auto _ : state) RunQuiet({ZEB_BINARY, "-file", kWad});
+void BM_BrowserAndOutVsCat(benchmark::State& state) {
+  Compare(state, {ZEB_BINARY, "-file", kWad}, {"/bin/cat", kWad});
 }
-BENCHMARK(BM_ZebFileDirectoryRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BrowserAndOutVsCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
-void BM_CatWholeWad(benchmark::State& state) {
-  for (auto _ : state) RunQuiet({"/bin/cat", kWad});
-}
-BENCHMARK(BM_CatWholeWad)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_HelpVsTrue(benchmark::State& state) { Compare(state, {ZEB_BINARY, "-?"}, {"/bin/true"}); }
+BENCHMARK(BM_HelpVsTrue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
 

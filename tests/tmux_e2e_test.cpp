@@ -362,3 +362,69 @@ TEST(TmuxEndToEndTest, LeavingAfterAResizeLeavesTheTerminalClean) {
 
 }  // namespace
 }  // namespace zeb::testing
+
+namespace zeb::testing {
+namespace {
+
+// Background music, sounds and music started and stopped, all from bursts
+// of keys typed faster than the program reads them: the audio thread runs
+// the machine's interrupts meanwhile. The screen must follow every step,
+// ESC must leave, and a sanitizer (ThreadSanitizer in build/tsan) must have
+// nothing to say. Once with a device, once with the pacer of a machine
+// without one.
+TEST(TmuxEndToEndTest, KeyBurstsWhileMusicPlaysInTheBackgroundAndSoundsPlay) {
+  SKIP_WITHOUT_TMUX_OR_BROWSER();
+  for (const char* driver : {"dummy", "no-such-driver"}) {
+    SCOPED_TRACE(driver);
+    ScratchDir dir;
+    dir.Copy(kFreedoom2, "DOOM2.WAD");
+    // "Sound output device" SB.
+    dir.Write("ZEB.CFG", {1, 2, 1, 1, 0, 1, 2, 1, 1, 0, 0});
+    TmuxPane pane(dir, std::string("SDL_AUDIODRIVER=") + driver + " ZEB_GRAPHICS=symbols '" + ZEB_BINARY +
+                           "' 2>stderr.txt; echo " + kEndMarker + " $?; exec sleep 600");
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(pane.WaitForRow(2, kTitle)) << pane.Screen();
+
+    pane.Send({"d", "_", "r", "u", "n", "n", "Enter"});
+    ASSERT_TRUE(pane.WaitForText("Now playing MUS-sound-resource.")) << pane.Screen();
+    pane.Send({"Space"});
+    ASSERT_TRUE(pane.WaitUntilGone("Now playing")) << pane.Screen();
+    ASSERT_TRUE(pane.WaitForRow(1, "\u266A")) << pane.Screen();
+
+    // The search string takes at most eight characters: Backspace empties it.
+    auto search = [](const std::string& name) {
+      std::vector<std::string> keys(8, "BSpace");
+      for (char c : name) keys.push_back(std::string(1, c));
+      return keys;
+    };
+    auto join = [](std::vector<std::string> keys, const std::vector<std::string>& more) {
+      keys.insert(keys.end(), more.begin(), more.end());
+      return keys;
+    };
+    for (int burst = 0; burst < 12; ++burst) {
+      // Moves, and a sound that the next key stops.
+      pane.Send(join({"Down", "Down", "Up", "PageDown", "PageUp", "End", "Home"}, join(search("dspi"), {"Enter", "x"})));
+      // Another piece in the foreground, sent to the background at once.
+      if (burst % 3 == 0) pane.Send(join(search("d_runn"), {"Enter", "Down", "Space"}));
+      // A sound that plays on while the next burst arrives.
+      if (burst % 4 == 1) pane.Send(join(search("dsbossi"), {"Enter"}));
+    }
+    // The last keys have been read and drawn: the search box shows them,
+    // under the note of the music in the background.
+    pane.Send(join({"x"}, search("dsboss")));
+    ASSERT_TRUE(pane.WaitForRow(22, "dsboss ")) << pane.Screen();
+    EXPECT_TRUE(pane.WaitForText("DSBOSSIT")) << pane.Screen();
+    EXPECT_TRUE(pane.WaitForRow(1, "\u266A")) << pane.Screen();
+    EXPECT_EQ(pane.Screen().find("Now playing"), std::string::npos) << pane.Screen();
+
+    pane.Send({"Escape"});
+    ASSERT_TRUE(pane.WaitForText(std::string(kEndMarker) + " 0")) << pane.Screen();
+    const std::vector<uint8_t> errors = dir.Read("stderr.txt");
+    const std::string text(errors.begin(), errors.end());
+    EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("runtime error"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace zeb::testing

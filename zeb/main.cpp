@@ -16,11 +16,9 @@ int main(int argc, char** argv) {
   // the batch operations put the files back instead of dying half-way.
   signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  // Audio first: its libraries may print to stderr, which the terminal
-  // presenter holds back once it has the screen. Batch runs and the help
-  // play nothing, and looking for a device costs a tenth of a second where
-  // there is none.
-  if (zeb::ReachesBrowser(arguments)) zeb::platform::StartAudio();
+  // Batch runs and the help play nothing; the browser opens the audio
+  // device only when something is first played.
+  if (zeb::ReachesBrowser(arguments)) zeb::platform::StartAudioWhenPlayed();
   std::unique_ptr<zeb::platform::Presenter> presenter = zeb::platform::MakeInteractivePresenter();
   zeb::platform::Pc().SetPresenter(presenter.get());
   int status = zeb::ZebMain(arguments);

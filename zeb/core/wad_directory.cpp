@@ -1,10 +1,10 @@
 #include "zeb/core/wad_directory.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string>
-#include <unordered_map>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "zeb/core/globals.h"
 #include "zeb/platform/machine.h"
@@ -26,10 +26,15 @@ constexpr int kRecordSize = kDirectoryRecordSize;
 
 int32_t LittleEndian32(const uint8_t* bytes) { return static_cast<int32_t>(platform::LoadLe32(bytes)); }
 
-std::string UpperName(const char* name) {
-  std::string upper(name, strnlen(name, 8));
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
+// A name of up to 8 characters, upper-cased as DOS does (a to z only) and
+// NUL-padded, as one number: the start-up compares thousands of them.
+uint64_t UpperNameKey(const char* name) {
+  char upper[8] = {};
+  for (size_t i = 0; i < 8 && name[i] != 0; ++i)
+    upper[i] = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+  uint64_t key;
+  std::memcpy(&key, upper, sizeof key);
+  return key;
 }
 
 // How many records of the given size fit between offset and the end of the
@@ -83,17 +88,19 @@ void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
   }
   if (PNamesTable.size() < PNameCount) PNamesTable.resize(PNameCount);
 
-  // The entry nearest the end of the directory carries a patch.
-  std::unordered_map<std::string, int> lastIndex;
-  lastIndex.reserve(static_cast<size_t>(EntryCount));
-  for (int32_t i = 0; i < EntryCount; ++i) lastIndex[UpperName(ResourceDirectory[i].name)] = i;
+  // The entry nearest the end of the directory carries a patch: sorted by
+  // name and then index, the last of a name is the one before the next name.
+  std::vector<std::pair<uint64_t, int>> byName(static_cast<size_t>(EntryCount));
+  for (int32_t i = 0; i < EntryCount; ++i) byName[static_cast<size_t>(i)] = {UpperNameKey(ResourceDirectory[i].name), i};
+  std::sort(byName.begin(), byName.end());
 
   for (uint16_t p = 0; p < PNameCount; ++p) {
     PNameEntry& entry = PNamesTable[p];
     std::memcpy(entry.name, names.data() + static_cast<size_t>(p) * 8, 8);
     entry.name[8] = 0;
-    auto hit = lastIndex.find(UpperName(entry.name));
-    entry.resource = hit == lastIndex.end() ? kNoResource : hit->second;
+    const uint64_t key = UpperNameKey(entry.name);
+    auto next = std::upper_bound(byName.begin(), byName.end(), std::pair<uint64_t, int>(key, INT32_MAX));
+    entry.resource = next != byName.begin() && std::prev(next)->first == key ? std::prev(next)->second : kNoResource;
   }
 }
 

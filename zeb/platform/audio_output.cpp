@@ -1,7 +1,5 @@
 #include "zeb/platform/audio_output.h"
 
-#include <SDL.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "zeb/platform/pc_hardware.h"
+#include "zeb/platform/sdl_library.h"
 #include "zeb/platform/stderr_capture.h"
 
 namespace zeb::platform {
@@ -17,16 +16,29 @@ namespace {
 
 constexpr int kBlockFrames = 512;
 
+const SdlAudioLibrary* sdl = nullptr;
 SDL_AudioDeviceID device = 0;
 std::thread pacer;
 std::atomic<bool> pacerStop{false};
+// Set from a signal handler, hence lock-free.
+std::atomic<bool> silenced{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void DeviceCallback(void*, Uint8* stream, int bytes) {
+  if (silenced.load()) {
+    std::memset(stream, 0, static_cast<size_t>(bytes));
+    return;
+  }
   Hardware().RenderBlock(reinterpret_cast<int16_t*>(stream), bytes / 4);
 }
 
 bool TryOpenDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  sdl = LoadSdlAudio();
+  if (sdl == nullptr) return false;
+  // SDL's own handlers would turn SIGINT and SIGTERM into events that nobody
+  // reads: the process would no longer end on them.
+  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = kDefaultOutputRate;
   want.format = AUDIO_S16SYS;
@@ -34,18 +46,18 @@ bool TryOpenDevice() {
   want.samples = kBlockFrames;
   want.callback = DeviceCallback;
   SDL_AudioSpec have{};
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device != 0 && have.freq != 44100 && have.freq != 48000) {
     // Another rate of the device: SDL converts from ours.
-    SDL_CloseAudioDevice(device);
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    sdl->CloseAudioDevice(device);
+    device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   Hardware().SetTimeSource(TimeSource::kAudioThread, have.freq);
-  SDL_PauseAudioDevice(device, 0);
+  sdl->PauseAudioDevice(device, 0);
   return true;
 }
 
@@ -81,6 +93,11 @@ void RunPacer(double speed) {
   }
 }
 
+bool VirtualClockChosen() {
+  const char* clock = std::getenv("ZEB_CLOCK");
+  return clock != nullptr && std::strcmp(clock, "virtual") == 0;
+}
+
 }  // namespace
 
 void StartPacedAudio(double speed) {
@@ -90,24 +107,35 @@ void StartPacedAudio(double speed) {
   pacer = std::thread(RunPacer, speed);
 }
 
+void StartAudioWhenPlayed() {
+  if (VirtualClockChosen()) return;
+  Hardware().SetTimeSource(TimeSource::kWallClock, kDefaultOutputRate);
+  Hardware().StartPlaybackWith(StartAudio);
+}
+
 void StartAudio() {
-  const char* clock = std::getenv("ZEB_CLOCK");
-  if (clock != nullptr && std::strcmp(clock, "virtual") == 0) return;
+  if (VirtualClockChosen()) return;
   if (!OpenDevice()) StartPacedAudio(1.0);
 }
 
 void StopAudio() {
+  Hardware().StartPlaybackWith(nullptr);
   if (device != 0) {
     // Not under the machine lock: closing waits for the callback, which takes it.
-    SDL_CloseAudioDevice(device);
+    sdl->CloseAudioDevice(device);
     device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
   }
   if (pacer.joinable()) {
     pacerStop = true;
     pacer.join();
   }
   Hardware().SetTimeSource(TimeSource::kVirtual, Hardware().mixer.rate());
+}
+
+void SilenceAudioFromSignal() {
+  silenced = true;
+  pacerStop = true;
 }
 
 }  // namespace zeb::platform

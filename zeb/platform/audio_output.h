@@ -8,13 +8,19 @@
 
 namespace zeb::platform {
 
-// For a run with a person: the SDL2 device, or the pacer when there is no
-// device; ZEB_CLOCK=virtual keeps the virtual clock. Call before the
-// terminal presenter starts, as the audio libraries may print to stderr.
+// For a run with a person: nothing is opened yet, waits follow the wall
+// clock, and the first sound played (PcHardware::StartPlayback) opens the
+// SDL2 device, or starts the pacer when there is none; either stays for the
+// rest of the run. ZEB_CLOCK=virtual keeps the virtual clock throughout.
+void StartAudioWhenPlayed();
+// Opens the device now, or starts the pacer without one.
 void StartAudio();
 // A pacer thread at speed times real time, without a device (tests).
 void StartPacedAudio(double speed);
 // Closes the device or stops the pacer; the virtual clock takes over.
 void StopAudio();
+// From a signal handler: the audio thread outputs silence from now on and
+// runs nothing of the machine any more.
+void SilenceAudioFromSignal();
 
 }  // namespace zeb::platform

@@ -49,7 +49,7 @@ void PcHardware::PowerOn() {
                                      ChooseSoundCard(std::getenv("ZEB_SOUND_CARD"), std::getenv("BLASTER")));
   // The recording starts now: earlier sound is not part of this run. (An
   // audio thread takes every frame itself.)
-  if (timeSource_ == TimeSource::kVirtual) DrainToNow();
+  if (timeSource_ != TimeSource::kAudioThread) DrainToNow();
   if (const char* path = std::getenv("ZEB_AUDIO_FILE"); path != nullptr && *path != '\0') {
     if (!recording.Open(path, mixer.rate())) std::fprintf(stderr, "zeb: cannot create %s\n", path);
   }
@@ -67,13 +67,16 @@ void PcHardware::ResetBoard() {
 
 void PcHardware::PowerOff() {
   Lock lock(mutex);
-  if (timeSource_ == TimeSource::kVirtual) DrainToNow();
+  if (timeSource_ != TimeSource::kAudioThread) DrainToNow();
   recording.Close();
   card.reset();
 }
 
 void PcHardware::SetTimeSource(TimeSource source, int outputRate) {
   Lock lock(mutex);
+  // A thread that takes over starts at the present: the sound of the time
+  // that passed before (a chip's status reads move the clock) is mixed now.
+  if (source == TimeSource::kAudioThread && timeSource_ != TimeSource::kAudioThread) DrainToNow();
   timeSource_ = source;
   if (outputRate != mixer.rate()) mixer.SetRate(outputRate, clock.Now());
 }
@@ -104,13 +107,28 @@ void PcHardware::PassVirtualTime(int64_t nanoseconds) {
   DrainToNow();
 }
 
+void PcHardware::StartPlayback() {
+  if (void (*starter)() = playbackStarter_.exchange(nullptr)) starter();
+}
+
+namespace {
+
+// Waits on the wall clock; emulated time follows unless a thread drives it.
+void WaitOnWallClock(PcHardware& hardware, int64_t nanoseconds) {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds));
+  if (hardware.timeSource() == TimeSource::kWallClock) hardware.PassVirtualTime(nanoseconds);
+}
+
+}  // namespace
+
 void Delay(int milliseconds) {
   if (milliseconds <= 0) return;
   PcHardware& hardware = Hardware();
+  const int64_t nanoseconds = milliseconds * (kNanosPerSecond / 1000);
   if (hardware.timeSource() == TimeSource::kVirtual)
-    hardware.PassVirtualTime(milliseconds * (kNanosPerSecond / 1000));
+    hardware.PassVirtualTime(nanoseconds);
   else
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    WaitOnWallClock(hardware, nanoseconds);
 }
 
 void IdleWait() {
@@ -118,7 +136,7 @@ void IdleWait() {
   if (hardware.timeSource() == TimeSource::kVirtual)
     hardware.PassVirtualTime(kVirtualWaitStep);
   else
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitOnWallClock(hardware, kNanosPerSecond / 1000);
 }
 
 void PowerOn() { Hardware().PowerOn(); }
@@ -160,6 +178,12 @@ InterruptHandler GetVector(int number) {
 
 void SetVector(int number, InterruptHandler handler) {
   PcHardware& hardware = Hardware();
+  // A handler of the program's own on the timer or the clock is how playing
+  // begins: the audio output starts then. Not under the lock, as a device's
+  // callback takes it.
+  if ((number == 0x08 || number == 0x70) && handler != nullptr && handler != BiosTimerHandler &&
+      handler != BiosRtcHandler)
+    hardware.StartPlayback();
   Lock lock(hardware.mutex);
   if (number >= 0 && number < 256) hardware.pic.vectors[number] = handler;
 }

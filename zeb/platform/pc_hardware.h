@@ -13,6 +13,7 @@
 // into its power-on state in PowerOn.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,9 @@ enum class TimeSource {
   // Only when the program waits (KeyWaiting, Delay), by fixed steps: tests
   // and offline rendering, deterministic and as fast as the CPU allows.
   kVirtual,
+  // Only when the program waits, by as much as it waited on the wall clock:
+  // a run with a person before anything is played, with no thread yet.
+  kWallClock,
   // A thread (an audio device's callback, or a pacer at a set speed without
   // one) renders blocks of sound, and time follows.
   kAudioThread,
@@ -66,6 +70,12 @@ class PcHardware {
   TimeSource timeSource() const { return timeSource_; }
   void SetTimeSource(TimeSource source, int outputRate);
 
+  // What starts the audio output when the program first plays (installs a
+  // handler of its own on the timer or the clock interrupt); called once,
+  // on the program's thread. nullptr for nothing.
+  void StartPlaybackWith(void (*starter)()) { playbackStarter_ = starter; }
+  void StartPlayback();
+
   // Renders the next frames of sound (stereo), advancing time over them and
   // running the interrupts that fall due on the way; for audio threads.
   void RenderBlock(int16_t* stereo, int frames);
@@ -77,15 +87,16 @@ class PcHardware {
   void ResetBoard();
   void DrainToNow();
   TimeSource timeSource_ = TimeSource::kVirtual;
+  std::atomic<void (*)()> playbackStarter_{nullptr};
 };
 
 PcHardware& Hardware();
 
-// The program's short waits, for the time emulated and, with an audio
-// thread, for the same time on the wall clock (DOS delay()).
+// The program's short waits, for the time emulated and, unless the clock is
+// virtual, for the same time on the wall clock (DOS delay()).
 void Delay(int milliseconds);
 // A busy-waiting program's turn to let time pass: one step of the virtual
-// clock, or a short sleep while an audio thread moves time.
+// clock, or a short sleep on the wall clock.
 void IdleWait();
 
 // Power-on and power-off around one run of the program.

@@ -1,5 +1,6 @@
 #include "zeb/platform/stream_presenter.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "zeb/platform/cp437.h"
@@ -32,11 +33,22 @@ int StreamPresenter::RunCommand(Machine& machine, const std::string& program) {
 
 void StreamPresenter::WaitForInput(Machine& machine) {
   Flush();
-  uint8_t byte = 27;
-  if (!ended_ && read(STDIN_FILENO, &byte, 1) != 1) {
-    ended_ = true;
-    byte = 27;
+  ReadKeyByte(machine);
+}
+
+void StreamPresenter::PollInput(Machine& machine) {
+  if (!ended_) {
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    // Nothing yet; a closed or failed input shows in revents and ends in
+    // the read.
+    if (poll(&input, 1, 0) <= 0 || input.revents == 0) return;
   }
+  ReadKeyByte(machine);
+}
+
+void StreamPresenter::ReadKeyByte(Machine& machine) {
+  uint8_t byte = 27;
+  if (!ended_ && read(STDIN_FILENO, &byte, 1) != 1) ended_ = true;
   if (ended_) {
     machine.PushKey(27);
     return;

@@ -2,6 +2,8 @@
 // input as DOS code bytes (0 and a scan code for extended keys), console
 // output goes to standard output as UTF-8. When the input ends, every read
 // gets ESC, so scripts and CI can drive the program and it never hangs.
+// Bytes are taken one at a time, so that a shell the program starts reads
+// the rest of the input.
 #pragma once
 
 #include <chrono>
@@ -15,6 +17,9 @@ class StreamPresenter : public Presenter {
  public:
   ~StreamPresenter() override;
   void WaitForInput(Machine& machine) override;
+  // A byte that has arrived (or the end of the input) is a key pressed
+  // while the program plays or otherwise busy-waits.
+  void PollInput(Machine& machine) override;
   void Refresh(Machine& machine) override;
   // Output is collected and written at line ends, before input is read,
   // before a command runs and at least every few hundredths of a second:
@@ -25,6 +30,8 @@ class StreamPresenter : public Presenter {
 
  private:
   void Flush();
+  // Reads one byte and pushes it as a key, or ESC at the end of the input.
+  void ReadKeyByte(Machine& machine);
   bool ended_ = false;
   bool afterZero_ = false;
   std::string pending_;

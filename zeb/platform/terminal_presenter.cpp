@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 
 #include "zeb/platform/cp437.h"
 #include "zeb/platform/terminal_keys.h"
+#include "zeb/platform/termination_signals.h"
 #include "zeb/platform/terminal_screen.h"
 #include "zeb/platform/terminal_terminfo.h"
 #include "zeb/platform/terminal_text_view.h"
@@ -32,24 +32,9 @@ constexpr int kSequenceByteWaitMs = 10;
 constexpr auto kPicturePollInterval = std::chrono::milliseconds(40);
 
 TerminalPresenter* g_active = nullptr;
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previousActions[3];
 
-void OnTerminatingSignal(int signal) {
+void RestoreActiveTerminal() {
   if (g_active != nullptr) g_active->EmergencyRestore();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void InstallSignalHandlers() {
-  struct sigaction action = {};
-  action.sa_handler = OnTerminatingSignal;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < 3; ++i) sigaction(kHandledSignals[i], &action, &g_previousActions[i]);
-}
-
-void RemoveSignalHandlers() {
-  for (int i = 0; i < 3; ++i) sigaction(kHandledSignals[i], &g_previousActions[i], nullptr);
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -118,14 +103,16 @@ bool TerminalPresenter::Start() {
   // Ours before curses starts, so that curses keeps its own out of the way
   // and the original handlers come back at the end.
   g_active = this;
-  InstallSignalHandlers();
+  SetTerminalRestorer(RestoreActiveTerminal);
+  HoldTerminationHandlers();
   for (const std::string& name : TerminfoCandidates(std::getenv("TERM"), std::getenv("COLORTERM"))) {
     if (!TerminfoEntryExists(name)) continue;
     screen_ = newterm(name.c_str(), screenFile_, stdin);
     if (screen_ != nullptr) break;
   }
   if (screen_ == nullptr) {
-    RemoveSignalHandlers();
+    ReleaseTerminationHandlers();
+    SetTerminalRestorer(nullptr);
     g_active = nullptr;
     stderrCapture_.End();
     startFailed_ = true;
@@ -181,7 +168,8 @@ void TerminalPresenter::End() {
   active_ = false;
   textView_.reset();
   pictureRenderer_.reset();
-  RemoveSignalHandlers();
+  ReleaseTerminationHandlers();
+  SetTerminalRestorer(nullptr);
   g_active = nullptr;
   stderrCapture_.End();
 }
@@ -191,7 +179,6 @@ void TerminalPresenter::EmergencyRestore() {
   if (showingPicture_) WriteAll(screenFd_, pictureRenderer_->Erase());
   endwin();
   active_ = false;
-  stderrCapture_.EndFromSignal();
 }
 
 bool TerminalPresenter::EnsureStarted(Machine& machine) {

@@ -40,7 +40,8 @@ class TerminalPresenter : public Presenter {
   void Shutdown(Machine& machine) override;
   int RunCommand(Machine& machine, const std::string& program) override;
 
-  // Gives the terminal back at once (from a signal handler).
+  // Gives the terminal back at once (from a signal handler; the held
+  // stderr is the handler's to restore).
   void EmergencyRestore();
 
  private:
