@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace zeb::testing {
 namespace {
@@ -57,6 +59,7 @@ ScoreSummary WalkScore(const std::vector<uint8_t>& score) {
     const int channel = event & 15;
     if (type == 6) {
       summary.wellFormed = p == score.size();
+      summary.interrupts += summary.delayUnits * 1024 / 140;
       std::sort(summary.channels.begin(), summary.channels.end());
       summary.channels.erase(std::unique(summary.channels.begin(), summary.channels.end()), summary.channels.end());
       return summary;
@@ -88,7 +91,7 @@ ScoreSummary WalkScore(const std::vector<uint8_t>& score) {
         delay = delay * 128 + (a & 0x7F);
       } while (a & 0x80);
       summary.delayUnits += delay;
-      summary.interrupts += std::max<uint64_t>(1, delay * 75 / 10);
+      if (delay == 0) ++summary.interrupts;  // the next group plays at the next interrupt
     }
   }
 }
@@ -99,6 +102,26 @@ std::vector<uint8_t> MusResource(const std::vector<uint8_t>& score) {
   resource[5] = static_cast<uint8_t>(score.size() >> 8);
   resource.insert(resource.end(), score.begin(), score.end());
   return resource;
+}
+
+std::string RunMidiTool(const std::string& arguments) {
+  const std::string command = "/usr/bin/python3 " ZEB_SOURCE_DIR "/tests/tools/midi_tool.py " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string text;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  return pclose(pipe) == 0 ? text : std::string();
+}
+
+std::map<std::string, MidiLength> MidiLengths(const std::string& wad) {
+  std::map<std::string, MidiLength> lengths;
+  std::istringstream lines(RunMidiTool("lengths '" + wad + "'"));
+  std::string name;
+  MidiLength length;
+  while (lines >> name >> length.seconds >> length.firstNote) lengths[name] = length;
+  return lengths;
 }
 
 }  // namespace zeb::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,24 @@ struct ScoreSummary {
   int notesOff = 0;
   int groups = 0;
   uint64_t delayUnits = 0;      // sum of all delays
-  uint64_t interrupts = 0;      // the player's clock interrupts: 7.5 per unit, truncated per delay
+  uint64_t interrupts = 0;      // the player's clock interrupts: 1024/140 per unit, one for a delay of 0
   std::vector<int> channels;    // channels that play notes, sorted, once each
 };
 ScoreSummary WalkScore(const std::vector<uint8_t>& score);
 
 // A MUS resource with its 16-byte header around score bytes.
 std::vector<uint8_t> MusResource(const std::vector<uint8_t>& score);
+
+// Runs tests/tools/midi_tool.py (mido) with the arguments; its standard
+// output, empty when it fails.
+std::string RunMidiTool(const std::string& arguments);
+// Every MIDI music lump of a WAD as mido reads it: seconds to the end of
+// its longest track and to its first note, by its tempo map.
+struct MidiLength {
+  double seconds = 0;
+  double firstNote = 0;
+};
+std::map<std::string, MidiLength> MidiLengths(const std::string& wad);
 
 }  // namespace zeb::testing
 

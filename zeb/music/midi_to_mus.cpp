@@ -17,8 +17,8 @@ constexpr uint8_t kMusController = 4;
 constexpr uint8_t kMusEnd = 6;
 constexpr uint8_t kLastInGroup = 0x80;
 
-// Longest delay written: its interrupt count still fits 32 bits in the player.
-constexpr uint32_t kMaxDelay = 1u << 25;
+// Longest delay written: four bytes, as readers of MUS take them.
+constexpr uint32_t kMaxDelay = (1u << 28) - 1;
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note
 
 enum class Kind : uint8_t { kNoteOff, kNoteOn, kController, kProgram, kWheel, kTempo };
@@ -117,9 +117,9 @@ class ScoreWriter {
  public:
   explicit ScoreWriter(std::vector<uint8_t>& score) : score_(score) {}
 
-  // Places the next event at a time given in clock interrupts from the start.
-  void At(double interrupts) {
-    const uint32_t delay = DelayTo(interrupts);
+  // Places the next event at a time given in seconds from the start.
+  void At(double seconds) {
+    const uint32_t delay = DelayTo(seconds);
     if (delay == 0) return;
     if (groupStart_ < 0) Event(kMusIgnored, 0, {});  // silence before the first note
     CloseGroup(delay);
@@ -131,24 +131,24 @@ class ScoreWriter {
     score_.insert(score_.end(), bytes.begin(), bytes.end());
   }
 
-  void Finish(double interrupts) {
-    const uint32_t delay = DelayTo(interrupts);
+  void Finish(double seconds) {
+    const uint32_t delay = DelayTo(seconds);
     if (groupStart_ >= 0) CloseGroup(delay);
     score_.push_back(kLastInGroup | kMusEnd << 4);
   }
 
  private:
-  // Delay units from the current group to a time, rounded; the player's
-  // truncation of 7.5 interrupts per unit is followed so that errors do not
-  // add up over a piece.
-  uint32_t DelayTo(double interrupts) const {
-    const double units = std::floor((interrupts - played_) / kMusInterruptsPerUnit + 0.5);
+  // Units from the current group to a time, rounded against the units
+  // written so far, so that errors do not add up over a piece.
+  uint32_t DelayTo(double seconds) const {
+    const double units = std::floor(seconds * kMusUnitsPerSecond - static_cast<double>(written_) + 0.5);
     if (!(units > 0)) return 0;
     return units >= kMaxDelay ? kMaxDelay : static_cast<uint32_t>(units);
   }
 
   void CloseGroup(uint32_t delay) {
     score_[static_cast<size_t>(groupStart_)] |= kLastInGroup;
+    written_ += delay;
     uint8_t bytes[5];
     int count = 0;
     do {
@@ -156,19 +156,12 @@ class ScoreWriter {
       delay >>= 7;
     } while (delay != 0);
     for (int i = count - 1; i >= 0; --i) score_.push_back(static_cast<uint8_t>(bytes[i] | (i > 0 ? 0x80 : 0)));
-    played_ += static_cast<double>(DelayInterrupts(bytes, count));
     groupStart_ = -1;
-  }
-
-  static uint32_t DelayInterrupts(const uint8_t* bytes, int count) {
-    uint32_t delay = 0;
-    for (int i = count - 1; i >= 0; --i) delay = delay << 7 | bytes[i];
-    return delay * 75 / 10;
   }
 
   std::vector<uint8_t>& score_;
   long groupStart_ = -1;
-  double played_ = 0;
+  uint64_t written_ = 0;  // units of all delays written
 };
 
 }  // namespace
@@ -225,27 +218,26 @@ bool ConvertMidiToMus(const uint8_t* data, size_t size, std::vector<uint8_t>& sc
       continue;
     }
     const uint8_t channel = ScoreChannel(event.channel);
-    const double when = seconds * kMusInterruptsPerSecond;
     switch (event.kind) {
       case Kind::kNoteOff:
-        writer.At(when);
+        writer.At(seconds);
         writer.Event(kMusRelease, channel, {event.a});
         break;
       case Kind::kNoteOn:
-        writer.At(when);
+        writer.At(seconds);
         writer.Event(kMusPlay, channel, {static_cast<uint8_t>(event.a | 0x80), event.b});
         break;
       case Kind::kProgram:
-        writer.At(when);
+        writer.At(seconds);
         writer.Event(kMusController, channel, {0, event.a});
         break;
       case Kind::kWheel:
-        writer.At(when);
+        writer.At(seconds);
         writer.Event(kMusWheel, channel, {static_cast<uint8_t>((event.b << 7 | event.a) >> 6)});
         break;
       case Kind::kController:
         if (event.a == 7 || event.a == 10) {
-          writer.At(when);
+          writer.At(seconds);
           writer.Event(kMusController, channel, {static_cast<uint8_t>(event.a == 7 ? 3 : 4), event.b});
         }
         break;
@@ -253,7 +245,7 @@ bool ConvertMidiToMus(const uint8_t* data, size_t size, std::vector<uint8_t>& sc
     }
   }
   advance(std::max(endTick, lastTick));
-  writer.Finish(seconds * kMusInterruptsPerSecond);
+  writer.Finish(seconds);
   return true;
 }
 

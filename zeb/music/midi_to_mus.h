@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace zeb {
+#include "zeb/music/mus_timing.h"
 
-// Clock interrupts per second and per score delay unit: the player's timing.
-constexpr double kMusInterruptsPerSecond = 1024.0;
-constexpr double kMusInterruptsPerUnit = 7.5;
+namespace zeb {
 
 // Whether the data begins like a standard MIDI file ("MThd").
 bool IsMidiFile(const uint8_t* data, size_t size);
