@@ -63,6 +63,8 @@ TEST(MidiToMus, EventsMapToScoreEvents) {
       {"program change to controller 0", {0xC4, 30}, {0xC4, 0, 30}},
       {"volume to controller 3", {0xB1, 7, 99}, {0xC1, 3, 99}},
       {"pan to controller 4", {0xB1, 10, 20}, {0xC1, 4, 20}},
+      {"sustain pedal to controller 8", {0xB1, 64, 127}, {0xC1, 8, 127}},
+      {"all notes off to system event 11", {0xB2, 123, 0}, {0xB2, 11}},
       {"pitch bend centre", {0xE0, 0x00, 0x40}, {0xA0, 128}},
       {"pitch bend top", {0xE0, 0x7F, 0x7F}, {0xA0, 255}},
       {"pitch bend bottom", {0xE0, 0x00, 0x00}, {0xA0, 0}},
@@ -79,8 +81,8 @@ TEST(MidiToMus, EventsMapToScoreEvents) {
 }
 
 TEST(MidiToMus, IgnoredEventsAndSysExLeaveOnlyTheEnd) {
-  // Sustain pedal, aftertouch, a SysEx message and a text meta event.
-  const Bytes events = {0x00, 0xB0, 64, 127, 0x00, 0xD0, 5, 0x00, 0xA0, 60, 5, 0x00, 0xF0, 0x03, 1, 2, 0xF7,
+  // A controller MUS has not, aftertouch, a SysEx message and a text meta event.
+  const Bytes events = {0x00, 0xB0, 70, 127, 0x00, 0xD0, 5, 0x00, 0xA0, 60, 5, 0x00, 0xF0, 0x03, 1, 2, 0xF7,
                         0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 0x90, 62, 80, 0x00, 0xFF, 0x2F, 0x00};
   EXPECT_EQ(Convert(Cat({Header(0, 1, 96), Track(events)})), (Bytes{0x90, 62 | 0x80, 80, 0x00, 0xE0}));
 }

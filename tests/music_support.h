@@ -40,6 +40,21 @@ struct MidiLength {
 };
 std::map<std::string, MidiLength> MidiLengths(const std::string& wad);
 
+// A note starting or ending (velocity 0), at seconds from the start, on a
+// MIDI channel.
+struct NoteEvent {
+  double seconds = 0;
+  int channel = 0, note = 0, velocity = 0;
+};
+// The note events of MIDI files as mido reads them, by file.
+std::map<std::string, std::vector<NoteEvent>> MidiNotes(const std::vector<std::string>& files);
+// The note events a MUS score plays, read independently of the player:
+// 140 units a second, volumes carried per channel from 100, the MUS
+// channels on their MIDI channels (15 on 9, 9 to 14 on 10 to 15).
+std::vector<NoteEvent> ScoreNotes(const std::vector<uint8_t>& score);
+// Both sorted the same way, for comparing.
+void SortNotes(std::vector<NoteEvent>& notes);
+
 }  // namespace zeb::testing
 
 namespace zeb::testing {

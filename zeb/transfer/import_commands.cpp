@@ -12,6 +12,7 @@
 #include "zeb/image/image_readers.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/music_transfer.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
@@ -180,6 +181,8 @@ void ImportByKind(int key) {
     RunImport(Content::kPicture, target);
   else if (SoundFlag != 0)
     RunImport(Content::kSound, target);
+  else if (MusicFlag != 0)
+    ImportMusic(key);
   else
     ShowMessage(kCannotImport);
 }
