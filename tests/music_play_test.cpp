@@ -13,6 +13,7 @@
 #include "tests/driver.h"
 #include "tests/music_support.h"
 #include "zeb/core/globals.h"
+#include "zeb/music/midi_to_mus.h"
 #include "zeb/music/mus_player.h"
 #include "zeb/music/music.h"
 #include "zeb/platform/audio_output.h"
@@ -577,6 +578,37 @@ TEST_F(MusicPlay, FreedoomTracksLastWhatTheirTempoMapsSay) {
     const testing::MidiLength& expected = lengths.at(name);
     EXPECT_NEAR(seconds, expected.seconds - expected.firstNote, expected.seconds * 0.001) << name;
   }
+}
+
+TEST_F(MusicPlay, AMidiFileMadeMusPlaysAtItsOwnTiming) {
+  // A piece written by mido: a melody and drums over a tempo change.
+  const std::string path = (dir_ / "piece.mid").string();
+  testing::RunMidiTool("write piece '" + path + "'");
+  const Bytes midi = dir_.Read("piece.mid");
+  Bytes resource;
+  ASSERT_EQ(ConvertMidiToMusResource(midi.data(), midi.size(), resource), MidiToMusResult::kDone);
+  std::vector<double> onsets;
+  const auto notes = testing::MidiNotes({path});
+  for (const testing::NoteEvent& e : notes.at(path))
+    if (e.velocity > 0 && (onsets.empty() || e.seconds > onsets.back() + 1e-6)) onsets.push_back(e.seconds);
+  ASSERT_GE(onsets.size(), 10u);  // drums and melody meet now and then
+  const Played played = PlayLumps({{"D_TEST", resource}});
+  // Every key-on belongs to an onset (drums may key two voices), each onset
+  // has one, within half a unit and the few milliseconds a chord's writes take.
+  const auto on = played.Keys(true);
+  ASSERT_GE(on.size(), onsets.size());
+  const double start = played.Seconds(on[0]);
+  std::vector<bool> heard(onsets.size(), false);
+  for (size_t i : on) {
+    const double t = played.Seconds(i) - start;
+    size_t nearest = 0;
+    for (size_t k = 1; k < onsets.size(); ++k)
+      if (std::abs(onsets[k] - t) < std::abs(onsets[nearest] - t)) nearest = k;
+    EXPECT_NEAR(t, onsets[nearest], 0.008) << i;
+    heard[nearest] = true;
+  }
+  for (size_t k = 0; k < onsets.size(); ++k) EXPECT_TRUE(heard[k]) << onsets[k];
+  EXPECT_GT(testing::Peak(played.Left(start, start + onsets.back())), 1000);
 }
 
 // The top of the frequency table: notes that sound at 6.2 kHz, with the
