@@ -13,7 +13,7 @@ out = sys.argv[1]
 wad_path = sys.argv[2]
 for name in ("picture_drawer_fuzzer", "gif_reader_fuzzer", "pcx_reader_fuzzer", "razodar_pcx_fuzzer",
              "wad_directory_fuzzer", "batch_fuzzer", "sound_reader_fuzzer", "texture_reader_fuzzer",
-             "music_score_fuzzer"):
+             "music_score_fuzzer", "music_transfer_fuzzer"):
     os.makedirs(os.path.join(out, name), exist_ok=True)
 
 
@@ -153,3 +153,7 @@ for first, n in ((0, 3), (10, 6), (200, 2)):
 score = bytes([0x40, 0, 30, 0x10, 60 | 0x80, 100, 0x20, 160, 0x40, 3, 90, 0xC0, 4, 20, 0x81, 0x10,
                0x80, 60, 5, 0xE0])
 put("music_score_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)
+# The same score and a bare one for music transfer, with a short MIDI file.
+put("music_transfer_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)
+put("music_transfer_fuzzer", "bare", score + bytes([0x30, 10, 0xC0, 8, 127, 0, 0xE0]))
+put("music_transfer_fuzzer", "short.mid", lump("D_RUNNIN", 600))
