@@ -315,9 +315,17 @@ bool ReadDelay(const uint8_t*& p, uint32_t& value) {
   }
 }
 
-uint32_t BiosTicks() {
+uint32_t ReadBiosTicksOnce() {
   uint32_t ticks = 0;
   for (int i = 3; i >= 0; --i) ticks = ticks << 8 | GetBiosDataByte(static_cast<uint16_t>(kBiosTickCount + i));
+  return ticks;
+}
+
+// The timer interrupt may count between the bytes of one reading: read
+// until two readings agree.
+uint32_t BiosTicks() {
+  uint32_t ticks = ReadBiosTicksOnce();
+  for (uint32_t again = ReadBiosTicksOnce(); again != ticks; again = ReadBiosTicksOnce()) ticks = again;
   return ticks;
 }
 

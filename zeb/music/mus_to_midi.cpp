@@ -1,6 +1,7 @@
 #include "zeb/music/mus_to_midi.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "zeb/music/mus_score.h"
 #include "zeb/music/mus_timing.h"
