@@ -248,3 +248,9 @@ for i, mode in enumerate(("P", "RGBA", "RGB", "L", "LA", "1", "I;16")):
         body = struct.pack(">ii", -12, 40)
         data = data[:33] + struct.pack(">I", 8) + b"grAb" + body + struct.pack(">I", zlib.crc32(b"grAb" + body)) + data[33:]
     put("png_reader_fuzzer", "seed-%s.png" % mode.replace(";", ""), data)
+
+
+# The same score and a bare one for music transfer, with a short MIDI file.
+put("music_transfer_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)
+put("music_transfer_fuzzer", "bare", score + bytes([0x30, 10, 0xC0, 8, 127, 0, 0xE0]))
+put("music_transfer_fuzzer", "short.mid", lump("D_RUNNIN", 600))

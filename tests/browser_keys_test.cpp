@@ -231,7 +231,7 @@ TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
       {"things", {13}, cantShow},         {"demo1", {13}, cantShow},   {"dppistol", {13}, cantShow},
       {"playpal", {13}, cantShow},        {"possa1", {13}, ""},        {"dspistol", {13}, ""},
       {"things", {0, 61}, cantExport},    {"possa1", {0, 61}, ""},     {"dspistol", {0, 61}, ""},
-      {"d_runnin", {0, 61}, cantExport},
+      {"d_runnin", {0, 61}, ""},  // music goes out as MIDI: its dialog, no message
   };
   ScratchDir dir;
   dir.Copy(kFreedoom2, "DOOM2.WAD");

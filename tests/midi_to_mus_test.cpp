@@ -41,10 +41,10 @@ Bytes Convert(const Bytes& midi) {
 }
 
 // 96 ticks per quarter note at the default 120 beats per minute: 192 ticks a
-// second. Half a second is 512 clock interrupts, 68 units of 7.5.
+// second. Half a second is 70 units of 1/140 s.
 TEST(MidiToMus, NoteOnAndOffWithRunningStatusAndDelays) {
   const Bytes midi = Cat({Header(0, 1, 96), Track({0x00, 0x90, 60, 100, 0x60, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00})});
-  EXPECT_EQ(Convert(midi), (Bytes{0x90, 60 | 0x80, 100, 68, 0x80, 60, 0x00, 0xE0}));
+  EXPECT_EQ(Convert(midi), (Bytes{0x90, 60 | 0x80, 100, 70, 0x80, 60, 0x00, 0xE0}));
 }
 
 TEST(MidiToMus, EventsMapToScoreEvents) {
@@ -63,6 +63,8 @@ TEST(MidiToMus, EventsMapToScoreEvents) {
       {"program change to controller 0", {0xC4, 30}, {0xC4, 0, 30}},
       {"volume to controller 3", {0xB1, 7, 99}, {0xC1, 3, 99}},
       {"pan to controller 4", {0xB1, 10, 20}, {0xC1, 4, 20}},
+      {"sustain pedal to controller 8", {0xB1, 64, 127}, {0xC1, 8, 127}},
+      {"all notes off to system event 11", {0xB2, 123, 0}, {0xB2, 11}},
       {"pitch bend centre", {0xE0, 0x00, 0x40}, {0xA0, 128}},
       {"pitch bend top", {0xE0, 0x7F, 0x7F}, {0xA0, 255}},
       {"pitch bend bottom", {0xE0, 0x00, 0x00}, {0xA0, 0}},
@@ -79,8 +81,8 @@ TEST(MidiToMus, EventsMapToScoreEvents) {
 }
 
 TEST(MidiToMus, IgnoredEventsAndSysExLeaveOnlyTheEnd) {
-  // Sustain pedal, aftertouch, a SysEx message and a text meta event.
-  const Bytes events = {0x00, 0xB0, 64, 127, 0x00, 0xD0, 5, 0x00, 0xA0, 60, 5, 0x00, 0xF0, 0x03, 1, 2, 0xF7,
+  // A controller MUS has not, aftertouch, a SysEx message and a text meta event.
+  const Bytes events = {0x00, 0xB0, 70, 127, 0x00, 0xD0, 5, 0x00, 0xA0, 60, 5, 0x00, 0xF0, 0x03, 1, 2, 0xF7,
                         0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 0x90, 62, 80, 0x00, 0xFF, 0x2F, 0x00};
   EXPECT_EQ(Convert(Cat({Header(0, 1, 96), Track(events)})), (Bytes{0x90, 62 | 0x80, 80, 0x00, 0xE0}));
 }
@@ -92,16 +94,15 @@ TEST(MidiToMus, TempoChangesAndTracksOfFormat1AreMerged) {
                            0x00, 0xFF, 0x2F, 0x00};
   const Bytes notes = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x60, 0x90, 62, 100, 0x00, 0xFF, 0x2F, 0x00};
   const Bytes score = Convert(Cat({Header(1, 2, 96), Track(conductor), Track(notes)}));
-  // 0.25 s = 256 interrupts = 34 units (255 played); then 1 s = 1024 more,
-  // from 255 to 1280: 137 units.
-  EXPECT_EQ(score, (Bytes{0x90, 60 | 0x80, 100, 34, 0x80, 60, 0x81, 0x09, 0x90, 62 | 0x80, 100, 0x00, 0xE0}));
+  // 0.25 s = 35 units; then 1 s = 140 more.
+  EXPECT_EQ(score, (Bytes{0x90, 60 | 0x80, 100, 35, 0x80, 60, 0x81, 0x0C, 0x90, 62 | 0x80, 100, 0x00, 0xE0}));
 }
 
 TEST(MidiToMus, TimeCodeDivisionCountsTicksPerSecond) {
   // 25 frames of 40 ticks: 1,000 ticks a second; the note lasts one second.
   const Bytes score = Convert(Cat({Header(0, 1, 0xE728), Track({0x00, 0x90, 60, 100, 0x87, 0x68, 0x80, 60, 0,
                                                                 0x00, 0xFF, 0x2F, 0x00})}));
-  EXPECT_EQ(score, (Bytes{0x90, 60 | 0x80, 100, 0x81, 0x09, 0x80, 60, 0x00, 0xE0}));
+  EXPECT_EQ(score, (Bytes{0x90, 60 | 0x80, 100, 0x81, 0x0C, 0x80, 60, 0x00, 0xE0}));
 }
 
 TEST(MidiToMus, SilenceBeforeTheFirstNoteAndAfterTheLastIsKept) {
@@ -115,7 +116,7 @@ TEST(MidiToMus, SilenceBeforeTheFirstNoteAndAfterTheLastIsKept) {
 }
 
 TEST(MidiToMus, ShortDelaysDoNotDriftOverAPiece) {
-  // 2,000 notes 10 ms apart (units of 1.365): rounding each delay on its own
+  // 2,000 notes 10 ms apart (1.4 units): rounding each delay on its own
   // would lose or gain seconds; the piece must last 20 s.
   Bytes events;
   for (int i = 0; i < 2000; ++i) {
@@ -173,9 +174,27 @@ TEST(MidiToMus, EveryFreedoomTrackConverts) {
       EXPECT_GT(summary.notesOn, 50) << lump.name;
       // Notes are released as often as they start (a few stay held at most).
       EXPECT_NEAR(summary.notesOff, summary.notesOn, summary.notesOn / 20 + 2) << lump.name;
-      const double seconds = summary.interrupts / kMusInterruptsPerSecond;
+      const double seconds = static_cast<double>(summary.interrupts) / kMusInterruptsPerSecond;
       EXPECT_GT(seconds, 5) << lump.name;
       EXPECT_LT(seconds, 900) << lump.name;
+    }
+  }
+  EXPECT_EQ(tracks, 32 + 35);
+}
+
+TEST(MidiToMus, FreedoomTracksLastWhatTheirTempoMapsSay) {
+  int tracks = 0;
+  for (const char* wad : {testing::kFreedoom1, testing::kFreedoom2}) {
+    const std::map<std::string, testing::MidiLength> lengths = testing::MidiLengths(wad);
+    for (const testing::Lump& lump : testing::ReadLumps(wad, "D_")) {
+      ASSERT_EQ(lengths.count(lump.name), 1u) << lump.name;
+      Bytes score;
+      ASSERT_TRUE(ConvertMidiToMus(lump.data.data(), lump.data.size(), score)) << lump.name;
+      const testing::ScoreSummary summary = testing::WalkScore(score);
+      const double seconds = static_cast<double>(summary.interrupts) / kMusInterruptsPerSecond;
+      const double expected = lengths.at(lump.name).seconds;
+      EXPECT_NEAR(seconds, expected, expected * 0.001) << lump.name;
+      ++tracks;
     }
   }
   EXPECT_EQ(tracks, 32 + 35);

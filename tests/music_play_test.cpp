@@ -13,6 +13,7 @@
 #include "tests/driver.h"
 #include "tests/music_support.h"
 #include "zeb/core/globals.h"
+#include "zeb/music/midi_to_mus.h"
 #include "zeb/music/mus_player.h"
 #include "zeb/music/music.h"
 #include "zeb/platform/audio_output.h"
@@ -28,6 +29,7 @@ using platform::Hardware;
 using platform::kNanosPerSecond;
 
 constexpr double kInterrupt = 1.0 / 1024;  // seconds
+constexpr double kUnit = 1.0 / 140;        // one unit of score delay, as the game plays it
 constexpr uint8_t kLast = 0x80;
 
 // Score events.
@@ -38,6 +40,7 @@ Bytes PlayNote(int channel, int note, int volume = -1) {
 }
 Bytes ReleaseNote(int channel, int note) { return {static_cast<uint8_t>(channel), static_cast<uint8_t>(note)}; }
 Bytes Wheel(int channel, int value) { return {static_cast<uint8_t>(0x20 | channel), static_cast<uint8_t>(value)}; }
+Bytes MeasureEnd() { return {0x50}; }
 Bytes Controller(int channel, int number, int value) {
   return {static_cast<uint8_t>(0x40 | channel), static_cast<uint8_t>(number), static_cast<uint8_t>(value)};
 }
@@ -192,7 +195,7 @@ TEST_F(MusicPlay, AHeldNoteSoundsAtItsPitchForItsDuration) {
       if (i > on[0] && release == 0) release = i;
     ASSERT_NE(release, 0u);
     const double held = played.Seconds(release) - played.Seconds(on[0]);
-    EXPECT_NEAR(held, 140 * 7.5 * kInterrupt, kInterrupt) << c.wheel;
+    EXPECT_NEAR(held, 140 * kUnit, kInterrupt) << c.wheel;
     const double start = played.Seconds(on[0]);
     const std::vector<double> note = played.Left(start + 0.1, start + 0.9);
     EXPECT_GT(testing::Peak(note), 2000) << c.wheel;
@@ -232,7 +235,7 @@ TEST_F(MusicPlay, PercussionPlaysOnlyTheNotesOfTheBank) {
 
 TEST_F(MusicPlay, ControllersSetPanAndVolumeOfSoundingNotes) {
   // Pan hard left, then hard right, then volume 0, each for 70 units.
-  const double unit = 7.5 * kInterrupt;
+  const double unit = kUnit;
   const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), Controller(0, 4, 0), PlayNote(0, 69, 127)}, 70),
                                          Group({Controller(0, 4, 127)}, 70), Group({Controller(0, 3, 0)}, 70),
                                          Group({ReleaseNote(0, 69)}, 10)}));
@@ -509,6 +512,124 @@ void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
     const std::vector<double> piece = recording.Channel(0, frame(times[2 * i]), frame(times[2 * i + 1]));
     EXPECT_GT(piece.size(), static_cast<size_t>(recording.rate / 100)) << lumps[i].name;
     EXPECT_GT(testing::Peak(piece), 1000) << lumps[i].name;
+  }
+}
+
+TEST_F(MusicPlay, DelaysAddUpAt140UnitsPerSecond) {
+  // 280 units from the first note to the last: 2 s, whatever the size of
+  // the single delays, and also when every group keys six notes on and six
+  // off, which keeps the chip busy for several interrupts.
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> delays;
+    bool chords;
+  };
+  std::vector<uint32_t> ones(280, 1), threesAndFours, twos(140, 2);
+  for (int i = 0; i < 40; ++i) threesAndFours.insert(threesAndFours.end(), {3, 4});
+  const Case cases[] = {{"delays of 1", ones, false},
+                        {"delays of 3 and 4", threesAndFours, false},
+                        {"one delay", {280}, false},
+                        {"chords every 2 units", twos, true}};
+  for (const Case& c : cases) {
+    Bytes score = Group({SetInstrument(0, kOcarina), SetInstrument(1, kOcarina)}, 0);
+    for (size_t i = 0; i < c.delays.size(); ++i) {
+      Bytes group;
+      if (c.chords) {
+        const int from = i % 2 ? 60 : 70, to = i % 2 ? 70 : 60;
+        group = Group({ReleaseNote(0, from), ReleaseNote(0, from + 2), ReleaseNote(0, from + 4), ReleaseNote(1, from),
+                       ReleaseNote(1, from + 2), ReleaseNote(1, from + 4), PlayNote(0, to, 100), PlayNote(0, to + 2),
+                       PlayNote(0, to + 4), PlayNote(1, to), PlayNote(1, to + 2), PlayNote(1, to + 4)},
+                      c.delays[i]);
+      } else {
+        group = i == 0 ? Group({PlayNote(0, 69, 127)}, c.delays[i]) : Group({MeasureEnd()}, c.delays[i]);
+      }
+      score.insert(score.end(), group.begin(), group.end());
+    }
+    const Bytes last = Score({Group({PlayNote(2, 72, 127)}, 1)});
+    score.insert(score.end(), last.begin(), last.end());
+    const Played played = PlayMus(score);
+    const auto on = played.Keys(true);
+    ASSERT_GE(on.size(), 2u) << c.what;
+    // Interrupts lost to busy groups are made up at each tick of the BIOS's
+    // timer (55 ms); those since the last tick are not yet (without making
+    // them up, the chords would be 0.7 s late).
+    const double tolerance = c.chords ? 0.025 : 1.5 * kInterrupt;
+    EXPECT_NEAR(played.Seconds(on.back()) - played.Seconds(on.front()), 2.0, tolerance) << c.what;
+  }
+}
+
+TEST_F(MusicPlay, FreedoomTracksLastWhatTheirTempoMapsSay) {
+  // A short one, whose chords keep the chip busy for longer than an
+  // interrupt now and then; MidiToMus.FreedoomTracksLastWhatTheirTempoMapsSay
+  // holds the scores of all tracks to their tempo maps.
+  const std::map<std::string, testing::MidiLength> lengths = testing::MidiLengths(testing::kFreedoom1);
+  for (const char* name : {"D_INTROA"}) {
+    std::vector<testing::Lump> lumps;
+    for (testing::Lump& lump : testing::ReadLumps(testing::kFreedoom1, name))
+      if (lump.name == name) lumps.push_back(lump);
+    ASSERT_EQ(lumps.size(), 1u) << name;
+    std::vector<int64_t> reads;
+    const Played played = PlayLumps(lumps, "", [&](Played&, platform::Machine&) { reads.push_back(Hardware().clock.Now()); });
+    // From the first note to the end, where the next key is read.
+    ASSERT_GE(reads.size(), 2u) << name;
+    ASSERT_FALSE(played.Keys(true).empty()) << name;
+    const double firstNote = played.Seconds(played.Keys(true)[0]);
+    const double seconds = static_cast<double>(reads[1] - played.powerOn) / kNanosPerSecond - firstNote;
+    const testing::MidiLength& expected = lengths.at(name);
+    EXPECT_NEAR(seconds, expected.seconds - expected.firstNote, expected.seconds * 0.001) << name;
+  }
+}
+
+TEST_F(MusicPlay, AMidiFileMadeMusPlaysAtItsOwnTiming) {
+  // A piece written by mido: a melody and drums over a tempo change.
+  const std::string path = (dir_ / "piece.mid").string();
+  testing::RunMidiTool("write piece '" + path + "'");
+  const Bytes midi = dir_.Read("piece.mid");
+  Bytes resource;
+  ASSERT_EQ(ConvertMidiToMusResource(midi.data(), midi.size(), resource), MidiToMusResult::kDone);
+  std::vector<double> onsets;
+  const auto notes = testing::MidiNotes({path});
+  for (const testing::NoteEvent& e : notes.at(path))
+    if (e.velocity > 0 && (onsets.empty() || e.seconds > onsets.back() + 1e-6)) onsets.push_back(e.seconds);
+  ASSERT_GE(onsets.size(), 10u);  // drums and melody meet now and then
+  const Played played = PlayLumps({{"D_TEST", resource}});
+  // Every key-on belongs to an onset (drums may key two voices), each onset
+  // has one, within half a unit and the few milliseconds a chord's writes take.
+  const auto on = played.Keys(true);
+  ASSERT_GE(on.size(), onsets.size());
+  const double start = played.Seconds(on[0]);
+  std::vector<bool> heard(onsets.size(), false);
+  for (size_t i : on) {
+    const double t = played.Seconds(i) - start;
+    size_t nearest = 0;
+    for (size_t k = 1; k < onsets.size(); ++k)
+      if (std::abs(onsets[k] - t) < std::abs(onsets[nearest] - t)) nearest = k;
+    EXPECT_NEAR(t, onsets[nearest], 0.008) << i;
+    heard[nearest] = true;
+  }
+  for (size_t k = 0; k < onsets.size(); ++k) EXPECT_TRUE(heard[k]) << onsets[k];
+  EXPECT_GT(testing::Peak(played.Left(start, start + onsets.back())), 1000);
+}
+
+// The top of the frequency table: notes that sound at 6.2 kHz, with the
+// highest block there is, are released like any other.
+TEST_F(MusicPlay, TheHighestNotesAreReleased) {
+  struct Case {
+    int program, note;  // program 0 has no note offset, the ocarina -12
+  };
+  for (const Case& c : {Case{0, 103}, Case{0, 105}, Case{0, 115}, Case{kOcarina, 127}}) {
+    const Played played = PlayMus(Score({Group({SetInstrument(0, c.program), PlayNote(0, c.note, 127)}, 70),
+                                         Group({ReleaseNote(0, c.note)}, 140)}));
+    const auto on = played.Keys(true);
+    ASSERT_EQ(on.size(), 1u) << c.note;
+    const auto [reg, value] = played.writes[on[0]];
+    EXPECT_EQ(value & 0x1F, 7 << 2 | 3) << c.note;  // block 7, frequency number 1023
+    // The note-off keys the same voice off, and nothing keys it on again.
+    size_t off = 0;
+    for (size_t i : played.Keys(false))
+      if (i > on[0] && played.writes[i].first == reg && off == 0) off = i;
+    ASSERT_NE(off, 0u) << c.note;
+    EXPECT_NEAR(played.Seconds(off) - played.Seconds(on[0]), 70 * kUnit, kInterrupt) << c.note;
   }
 }
 

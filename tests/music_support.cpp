@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <tuple>
 
 namespace zeb::testing {
 namespace {
@@ -57,6 +60,7 @@ ScoreSummary WalkScore(const std::vector<uint8_t>& score) {
     const int channel = event & 15;
     if (type == 6) {
       summary.wellFormed = p == score.size();
+      summary.interrupts += summary.delayUnits * 1024 / 140;
       std::sort(summary.channels.begin(), summary.channels.end());
       summary.channels.erase(std::unique(summary.channels.begin(), summary.channels.end()), summary.channels.end());
       return summary;
@@ -88,7 +92,7 @@ ScoreSummary WalkScore(const std::vector<uint8_t>& score) {
         delay = delay * 128 + (a & 0x7F);
       } while (a & 0x80);
       summary.delayUnits += delay;
-      summary.interrupts += std::max<uint64_t>(1, delay * 75 / 10);
+      if (delay == 0) ++summary.interrupts;  // the next group plays at the next interrupt
     }
   }
 }
@@ -99,6 +103,83 @@ std::vector<uint8_t> MusResource(const std::vector<uint8_t>& score) {
   resource[5] = static_cast<uint8_t>(score.size() >> 8);
   resource.insert(resource.end(), score.begin(), score.end());
   return resource;
+}
+
+std::string RunMidiTool(const std::string& arguments) {
+  const std::string command = "/usr/bin/python3 " ZEB_SOURCE_DIR "/tests/tools/midi_tool.py " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string text;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  return pclose(pipe) == 0 ? text : std::string();
+}
+
+std::map<std::string, MidiLength> MidiLengths(const std::string& wad) {
+  std::map<std::string, MidiLength> lengths;
+  std::istringstream lines(RunMidiTool("lengths '" + wad + "'"));
+  std::string name;
+  MidiLength length;
+  while (lines >> name >> length.seconds >> length.firstNote) lengths[name] = length;
+  return lengths;
+}
+
+std::map<std::string, std::vector<NoteEvent>> MidiNotes(const std::vector<std::string>& files) {
+  std::string arguments = "notes";
+  for (const std::string& file : files) arguments += " '" + file + "'";
+  std::istringstream lines(RunMidiTool(arguments));
+  std::map<std::string, std::vector<NoteEvent>> notes;
+  std::string file;
+  NoteEvent event;
+  while (lines >> file >> event.seconds >> event.channel >> event.note >> event.velocity) notes[file].push_back(event);
+  return notes;
+}
+
+std::vector<NoteEvent> ScoreNotes(const std::vector<uint8_t>& score) {
+  std::vector<NoteEvent> notes;
+  int velocity[16];
+  std::fill(std::begin(velocity), std::end(velocity), 100);
+  uint64_t units = 0;
+  size_t p = 0;
+  auto take = [&](uint8_t& byte) {
+    if (p >= score.size()) return false;
+    byte = score[p++];
+    return true;
+  };
+  for (;;) {
+    uint8_t event = 0, a = 0, b = 0;
+    if (!take(event)) return notes;
+    const int type = (event >> 4) & 7, channel = event & 15;
+    const int midiChannel = channel == 15 ? 9 : channel >= 9 ? channel + 1 : channel;
+    const double seconds = static_cast<double>(units) / 140;
+    if (type == 6) return notes;
+    if (type == 0 || type == 2 || type == 3) {
+      if (!take(a)) return notes;
+      if (type == 0) notes.push_back({seconds, midiChannel, a, 0});
+    } else if (type == 1) {
+      if (!take(a) || ((a & 0x80) && !take(b))) return notes;
+      if (a & 0x80) velocity[channel] = b;
+      notes.push_back({seconds, midiChannel, a & 0x7F, velocity[channel]});
+    } else if (type == 4) {
+      if (!take(a) || !take(b)) return notes;
+    }
+    if (event & 0x80) {
+      uint32_t delay = 0;
+      do {
+        if (!take(a)) return notes;
+        delay = delay * 128 + (a & 0x7F);
+      } while (a & 0x80);
+      units += delay;
+    }
+  }
+}
+
+void SortNotes(std::vector<NoteEvent>& notes) {
+  std::stable_sort(notes.begin(), notes.end(), [](const NoteEvent& x, const NoteEvent& y) {
+    if (std::lround(x.seconds * 1e4) != std::lround(y.seconds * 1e4)) return x.seconds < y.seconds;
+    return std::tie(x.channel, x.note, x.velocity) < std::tie(y.channel, y.note, y.velocity);
+  });
 }
 
 }  // namespace zeb::testing

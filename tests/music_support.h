@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,39 @@ struct ScoreSummary {
   int notesOff = 0;
   int groups = 0;
   uint64_t delayUnits = 0;      // sum of all delays
-  uint64_t interrupts = 0;      // the player's clock interrupts: 7.5 per unit, truncated per delay
+  uint64_t interrupts = 0;      // the player's clock interrupts: 1024/140 per unit, one for a delay of 0
   std::vector<int> channels;    // channels that play notes, sorted, once each
 };
 ScoreSummary WalkScore(const std::vector<uint8_t>& score);
 
 // A MUS resource with its 16-byte header around score bytes.
 std::vector<uint8_t> MusResource(const std::vector<uint8_t>& score);
+
+// Runs tests/tools/midi_tool.py (mido) with the arguments; its standard
+// output, empty when it fails.
+std::string RunMidiTool(const std::string& arguments);
+// Every MIDI music lump of a WAD as mido reads it: seconds to the end of
+// its longest track and to its first note, by its tempo map.
+struct MidiLength {
+  double seconds = 0;
+  double firstNote = 0;
+};
+std::map<std::string, MidiLength> MidiLengths(const std::string& wad);
+
+// A note starting or ending (velocity 0), at seconds from the start, on a
+// MIDI channel.
+struct NoteEvent {
+  double seconds = 0;
+  int channel = 0, note = 0, velocity = 0;
+};
+// The note events of MIDI files as mido reads them, by file.
+std::map<std::string, std::vector<NoteEvent>> MidiNotes(const std::vector<std::string>& files);
+// The note events a MUS score plays, read independently of the player:
+// 140 units a second, volumes carried per channel from 100, the MUS
+// channels on their MIDI channels (15 on 9, 9 to 14 on 10 to 15).
+std::vector<NoteEvent> ScoreNotes(const std::vector<uint8_t>& score);
+// Both sorted the same way, for comparing.
+void SortNotes(std::vector<NoteEvent>& notes);
 
 }  // namespace zeb::testing
 

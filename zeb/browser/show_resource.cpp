@@ -8,6 +8,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/transfer/music_transfer.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/modes.h"
 #include "zeb/ui/screen.h"
@@ -63,6 +64,8 @@ void ExportByKind() {
     ExportImage();
   else if (SoundFlag != 0)
     ExportSound();
+  else if (MusicFlag != 0)
+    ExportMusic();
   else
     ShowMessage(4);
 }

@@ -1,14 +1,17 @@
 #include "zeb/music/mus_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "zeb/core/globals.h"
 #include "zeb/music/instrument_bank.h"
 #include "zeb/music/midi_to_mus.h"
+#include "zeb/music/mus_timing.h"
 #include "zeb/music/opl_driver.h"
 #include "zeb/platform/little_endian.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/pc_io.h"
 
 namespace zeb {
@@ -32,6 +35,10 @@ constexpr uint16_t kSecondVoice = 0x8000;
 constexpr int kRtcVector = 0x70;
 constexpr uint16_t kBiosRtcWaitFlag = 0xA0;
 constexpr uint16_t kBiosKeyboardFlags = 0x18;
+constexpr uint16_t kBiosTickCount = 0x6C;
+constexpr uint32_t kBiosTicksPerDay = 0x1800B0;
+constexpr uint64_t kPitInputHz = 1193182;  // the system timer's input clock
+constexpr uint64_t kPitCountsPerBiosTick = 65536;
 constexpr uint8_t kSysReqHeld = 0x04;
 
 struct FrequencyTables {
@@ -40,8 +47,10 @@ struct FrequencyTables {
   FrequencyTables() {
     for (int n = 0; n < 128; ++n) {
       if (n > 114) {
+        // The top of the range: a block above 7 would spill into the
+        // key-on bit and the note would never be released.
         number[n] = 1023;
-        block[n] = 255;
+        block[n] = 7;
         continue;
       }
       const int b = n <= 30 ? 0 : (n - 19) / 12;
@@ -74,6 +83,13 @@ Channel channels[kChannels];
 Voice voices[kMaxVoices];
 uint32_t wait = 0;
 uint32_t musicClock = 0;
+uint64_t scoreUnits = 0;  // sum of all delays so far, in 1/140 s
+// Keeping time when interrupts are lost: the BIOS tick count when the piece
+// started, the interrupts accounted for since, and those lost and not yet
+// waited off.
+uint32_t startTicks = 0;
+uint64_t accountedInterrupts = 0;
+uint32_t late = 0;
 int lastVoice = -1;
 std::atomic<bool> stepRunning{false};
 bool timerInstalled = false;
@@ -299,6 +315,51 @@ bool ReadDelay(const uint8_t*& p, uint32_t& value) {
   }
 }
 
+uint32_t ReadBiosTicksOnce() {
+  uint32_t ticks = 0;
+  for (int i = 3; i >= 0; --i) ticks = ticks << 8 | GetBiosDataByte(static_cast<uint16_t>(kBiosTickCount + i));
+  return ticks;
+}
+
+// The timer interrupt may count between the bytes of one reading: read
+// until two readings agree.
+uint32_t BiosTicks() {
+  uint32_t ticks = ReadBiosTicksOnce();
+  for (uint32_t again = ReadBiosTicksOnce(); again != ticks; again = ReadBiosTicksOnce()) ticks = again;
+  return ticks;
+}
+
+// A group that keys on several notes keeps the chip busy for longer than an
+// interrupt period, and the clock cannot deliver the interrupts that fall
+// meanwhile. The BIOS's timer ticks (65,536 / 1,193,182 s each, counted at
+// 0040:006C) tell how many periods have passed since the piece started on
+// a tick; those not yet accounted for were lost.
+uint32_t LostInterrupts() {
+  const uint32_t now = BiosTicks();
+  const uint32_t ticks = now >= startTicks ? now - startTicks : now + kBiosTicksPerDay - startTicks;  // midnight
+  const uint64_t passed = ticks * kPitCountsPerBiosTick * kMusInterruptsPerSecond / kPitInputHz;
+  const uint64_t lost = passed > accountedInterrupts + 1 ? passed - accountedInterrupts - 1 : 0;
+  accountedInterrupts += 1 + lost;
+  return static_cast<uint32_t>(lost);
+}
+
+// Lets interrupts that were lost count as waited.
+void WaitOffLateInterrupts() {
+  const uint32_t taken = std::min(wait, late);
+  wait -= taken;
+  late -= taken;
+}
+
+// The piece starts on a tick of the BIOS's timer, so that the tick count
+// measures its time; a timer that does not tick is waited for a little only.
+void StartOnBiosTick() {
+  const uint32_t before = BiosTicks();
+  for (int i = 0; i < 100 && BiosTicks() == before; ++i) platform::Delay(1);
+  startTicks = BiosTicks();
+  accountedInterrupts = 0;
+  late = 0;
+}
+
 }  // namespace
 
 uint32_t MusicClock() { return musicClock; }
@@ -308,6 +369,10 @@ void ResetMusicPlayer() {
   for (Voice& voice : voices) voice = Voice{};
   wait = 0;
   musicClock = 0;
+  scoreUnits = 0;
+  startTicks = BiosTicks();
+  accountedInterrupts = 0;
+  late = 0;
   lastVoice = -1;
   UseOpl3 = 1;
   MusScore.clear();
@@ -339,9 +404,14 @@ int LoadScore(platform::DosFile& file) {
 void MusicStep() {
   const uint8_t* p = ScorePointer.load();
   if (p == nullptr) return;
+  late += LostInterrupts();
   if (wait != 0 && (GetBiosDataByte(kBiosKeyboardFlags) & kSysReqHeld) == 0) {
-    wait -= 1;
-    return;
+    WaitOffLateInterrupts();
+    // A group whose interrupt was lost plays at this one.
+    if (wait != 0) {
+      wait -= 1;
+      return;
+    }
   }
   p = ProcessEvents(p);
   uint32_t delay = 0;
@@ -350,9 +420,14 @@ void MusicStep() {
     return;
   }
   ScorePointer = p;
-  wait = delay * 75 / 10;
-  musicClock += wait;
+  // The game plays a unit of delay as 1/140 s: 1024/140 interrupts, the
+  // fraction carried from group to group so that a piece keeps its length.
+  scoreUnits += delay;
+  const uint32_t due = static_cast<uint32_t>(scoreUnits * kMusInterruptsPerSecond / kMusUnitsPerSecond);
+  wait = due - musicClock;
+  musicClock = due;
   if (wait != 0) wait -= 1;
+  WaitOffLateInterrupts();
 }
 
 void RtcHandler() {
@@ -405,7 +480,9 @@ void PlayScore() {
   }
   wait = 0;
   musicClock = 0;
+  scoreUnits = 0;
   ScorePointer = MusScore.data();
+  StartOnBiosTick();
   if (StartMusicTimer() != 0) return;
   auto& pc = platform::Pc();
   while (ScorePointer.load() != nullptr) {

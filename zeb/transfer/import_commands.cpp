@@ -13,6 +13,7 @@
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/music_transfer.h"
 #include "zeb/transfer/png_infile.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
@@ -189,6 +190,8 @@ void ImportByKind(int key) {
     RunImport(Content::kPicture, target);
   else if (SoundFlag != 0)
     RunImport(Content::kSound, target);
+  else if (MusicFlag != 0)
+    ImportMusic(key);
   else
     ShowMessage(kCannotImport);
 }
