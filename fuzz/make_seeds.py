@@ -153,3 +153,12 @@ for first, n in ((0, 3), (10, 6), (200, 2)):
 score = bytes([0x40, 0, 30, 0x10, 60 | 0x80, 100, 0x20, 160, 0x40, 3, 90, 0xC0, 4, 20, 0x81, 0x10,
                0x80, 60, 5, 0xE0])
 put("music_score_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)
+
+# Maps: the first byte 0 reads five length-prefixed lumps, 1 a WAD file; the
+# second chooses zoom and pan. Freedoom's MAP01 cut to its first records.
+os.makedirs(os.path.join(out, "map_drawer_fuzzer"), exist_ok=True)
+map_lumps = [("VERTEXES", 4 * 120), ("LINEDEFS", 14 * 100), ("SIDEDEFS", 30 * 100), ("SECTORS", 26 * 40),
+             ("THINGS", 10 * 50)]
+cut = [(name, lumps[name][:limit]) for name, limit in map_lumps]
+put("map_drawer_fuzzer", "lumps", bytes([0, 0x48]) + b"".join(struct.pack("<H", len(d)) + d for _, d in cut))
+put("map_drawer_fuzzer", "map.wad", bytes([1, 0x2C]) + build_wad(b"PWAD", [("MAP01", b"")] + cut[-1:] + cut[:-1]))
