@@ -199,6 +199,18 @@ TEST(MapLumpsTest, DamagedLumpsKeepWhatCanBeDrawn) {
     }
     EXPECT_EQ(kinds, c.kinds);
     EXPECT_EQ(MapCaption(map), c.caption);
+    // What is left draws, fitted and zoomed far in, inside the bitmap.
+    for (int steps : {0, 30}) {
+      GuardedBitmap bitmap;
+      DrawLevelMap(map, ZoomMapView(map, FitMapView(map), steps), kDoomMapColours, bitmap.data());
+      ASSERT_TRUE(bitmap.GuardsIntact());
+      if (map.lines.empty() && map.things.empty()) {
+        EXPECT_TRUE(bitmap.Lit().empty());
+      }
+      if (steps == 0 && !map.lines.empty()) {
+        EXPECT_FALSE(bitmap.Lit().empty());
+      }
+    }
   }
 }
 
