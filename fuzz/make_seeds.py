@@ -254,3 +254,12 @@ for i, mode in enumerate(("P", "RGBA", "RGB", "L", "LA", "1", "I;16")):
 put("music_transfer_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)
 put("music_transfer_fuzzer", "bare", score + bytes([0x30, 10, 0xC0, 8, 127, 0, 0xE0]))
 put("music_transfer_fuzzer", "short.mid", lump("D_RUNNIN", 600))
+
+
+# Maps: the first byte 0 reads five length-prefixed lumps, 1 a WAD file; the
+# second chooses zoom and pan. Freedoom's MAP01 cut to its first records.
+map_lumps = [("VERTEXES", 4 * 120), ("LINEDEFS", 14 * 100), ("SIDEDEFS", 30 * 100), ("SECTORS", 26 * 40),
+             ("THINGS", 10 * 50)]
+cut = [(name, lumps[name][:limit]) for name, limit in map_lumps]
+put("map_drawer_fuzzer", "lumps", bytes([0, 0x48]) + b"".join(struct.pack("<H", len(d)) + d for _, d in cut))
+put("map_drawer_fuzzer", "map.wad", bytes([1, 0x2C]) + build_wad(b"PWAD", [("MAP01", b"")] + cut[-1:] + cut[:-1]))
