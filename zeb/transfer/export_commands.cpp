@@ -11,6 +11,7 @@
 #include "zeb/image/image_export.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
@@ -42,12 +43,14 @@ void RunForMarked(void (*command)()) {
       Running() { BatchRunning = true; }
       ~Running() { BatchRunning = before; }
     } running;
+    PwadBatch pwads;
     for (int i = 0; i < EntryCount; ++i) {
       if (ResourceDirectory[static_cast<size_t>(i)].mark != 1) continue;
       PositionOnEntry(i);
       DrawDirectoryList();
       command();
     }
+    pwads.End();
   }
   saved.Restore();
   CurrentEntry = CurrentIndex();

@@ -12,6 +12,7 @@
 #include "zeb/image/image_readers.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
@@ -42,6 +43,7 @@ char ReaderLetter(const char* name, char a, char b) {
 }
 
 void Fail(int16_t message) {
+  SettlePwadBatch();
   RedrawDirectory();
   ShowMessage(message);
 }
@@ -104,6 +106,9 @@ const char* Title(Content content, Target target) {
 void RunImport(Content content, Target target) {
   CurrentEntry = CurrentIndex();
   const bool picture = content == Content::kPicture && GraphicKind == 1;
+  // The size prompts wait for the user: meanwhile the PWAD of a batch is
+  // complete on disk.
+  if (picture) SettlePwadBatch();
   const std::string fields = LabelLine("Infile:", target == Target::kIwad ? "" : "Outfile:");
   if (picture)
     DrawTransferBox(10, Title(content, target),
@@ -176,12 +181,14 @@ void ImportRawToPwad() { RunImport(Content::kRaw, Target::kPwad); }
 
 void ImportByKind(int key) {
   const Target target = key == kF7 ? Target::kIwad : key == kF8 ? Target::kPwad : Target::kRaw;
-  if (GraphicKind != 0)
+  if (GraphicKind != 0) {
     RunImport(Content::kPicture, target);
-  else if (SoundFlag != 0)
+  } else if (SoundFlag != 0) {
     RunImport(Content::kSound, target);
-  else
+  } else {
+    SettlePwadBatch();
     ShowMessage(kCannotImport);
+  }
 }
 
 void RunImportKey(int key) {
