@@ -1,15 +1,14 @@
 // Storing a file's bytes as a lump: into the open WAD in place or behind its
 // end, and into a PWAD that is created, extended or has a record replaced.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "tests/batch_support.h"
 #include "tests/browser_support.h"
+#include "tests/file_size_limit.h"
 #include "tests/image_support.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
@@ -22,25 +21,6 @@ namespace zeb::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes past the given file size fail as on a full disk, for the object's life.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(int64_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{static_cast<rlim_t>(bytes), saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_;
-};
 
 class LumpAppenderTest : public ::testing::Test {
  protected:
