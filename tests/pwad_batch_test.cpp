@@ -220,6 +220,44 @@ TEST(PwadBatchTest, F4WithMarksFailingInTheMiddleLeavesWhatSingleF4sLeave) {
   }
 }
 
+// The read-ahead of the open WAD: lumps stored in the reverse order of the
+// directory, one larger than a piece, one whose record runs past the end of
+// the file (which cannot be read and is reported, in its place).
+TEST(PwadBatchTest, F4WithMarksReadsLumpsInAnyOrderAndReportsOneThatCannotBeRead) {
+  std::vector<TestLump> lumps;
+  for (int i = 0; i < 30; ++i) lumps.push_back({"L" + std::to_string(i), Filled(1000 + 97 * i, static_cast<uint8_t>(i))});
+  lumps[7].second = Filled(90000, 7);
+  Bytes wad = BuildWad("IWAD", lumps);
+  const size_t directory = GetU32(wad, 8);
+  for (size_t i = 0; i < lumps.size() / 2; ++i)
+    std::swap_ranges(wad.begin() + directory + 16 * i, wad.begin() + directory + 16 * i + 16,
+                     wad.begin() + directory + 16 * (lumps.size() - 1 - i));
+  PutU32(wad, directory + 16 * 12 + 4, 50000000);  // the lump of entry 12 runs past the end
+  const char kErrorReading[] = "Error reading file!";
+  ScratchDir batch, single;
+  for (const ScratchDir* dir : {&batch, &single}) {
+    dir->Write("DOOM2.WAD", wad);
+    WriteConfig(*dir);
+  }
+  const int count = static_cast<int>(lumps.size());
+  int readErrors[2] = {0, 0};
+  for (int run = 0; run < 2; ++run) {
+    Driver driver(run == 0 ? batch : single);
+    driver.presenter().onKeyRead = [&](platform::Machine& machine) { readErrors[run] += ShowsText(machine, kErrorReading); };
+    if (run == 0) {
+      Mark(driver, count, [](int) { return true; });
+      driver.Extended(kF4).Keys("OUT.WAD\r").Key(kForABox);
+    } else {
+      OnEach(driver, count, [](Driver& d, int entry) { SingleF4(d, entry == 0); });
+    }
+    driver.Run();
+  }
+  EXPECT_EQ(batch.Read("OUT.WAD"), single.Read("OUT.WAD"));
+  EXPECT_EQ(ParseWad(batch.Read("OUT.WAD")).count, count - 1);
+  EXPECT_EQ(readErrors[0], 1);
+  EXPECT_EQ(readErrors[1], 1);
+}
+
 TEST(PwadBatchTest, F8WithMarksImportsWhatSingleF8sImport) {
   // Pictures (with their size prompts), a flat and sounds, exported first
   // with one F3 and then imported into one PWAD that holds some of the names.

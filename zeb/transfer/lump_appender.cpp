@@ -10,6 +10,7 @@
 #include "zeb/platform/little_endian.h"
 #include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/pwad_layout.h"
+#include "zeb/transfer/wad_read_ahead.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
@@ -227,6 +228,7 @@ void WriteResourceToIwad() {
       result = StoreResult::kWriteError;
   }
   input->Close();
+  ForgetWadReadAhead();
   if (result == StoreResult::kDone) {
     entry = updated;
     DirectoryOffset = static_cast<int32_t>(newDirectory);

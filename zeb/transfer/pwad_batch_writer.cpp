@@ -8,6 +8,7 @@
 
 #include "zeb/core/globals.h"
 #include "zeb/transfer/pwad_layout.h"
+#include "zeb/transfer/wad_read_ahead.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/screen.h"
 
@@ -22,9 +23,6 @@ constexpr int16_t kErrorWriting = 3;
 // cache, large enough that the writes and the directory behind each piece
 // cost little.
 constexpr size_t kPieceSize = size_t{64} << 10;
-// The marked resources of a batch mostly lie one after another in the open
-// WAD: it is read ahead in pieces of this size.
-constexpr size_t kReadAhead = size_t{64} << 10;
 
 // The 8 name bytes with those behind the first NUL cleared: two names give
 // one key exactly when a comparison of 8 bytes up to the NUL holds them equal.
@@ -134,9 +132,6 @@ class BatchWriter {
   PwadState checkpoint_;
   int64_t checkpointWritten_ = 0;
   ByteBuffer directoryBytes_;
-  // Bytes of the open WAD from aheadOffset_ on, read ahead.
-  ByteBuffer ahead_;
-  int64_t aheadOffset_ = 0;
 };
 
 bool BatchWriter::Open(const std::string& name) {
@@ -221,8 +216,7 @@ bool BatchWriter::Collectable(const Placement& place, int64_t size) const {
   return collected_.empty() || pendingAt_ + static_cast<int64_t>(pending_.size) == place.at;
 }
 
-// Puts the lump's bytes behind the collected data. The open WAD is read
-// ahead: the marked resources of a batch mostly follow one another there.
+// Puts the lump's bytes behind the collected data.
 bool BatchWriter::Gather(const LumpSource& source) {
   const size_t size = static_cast<size_t>(source.length);
   if (size == 0) return true;
@@ -231,18 +225,8 @@ bool BatchWriter::Gather(const LumpSource& source) {
     std::memcpy(out, source.bytes, size);
     return true;
   }
-  if (source.file != OpenWad.get()) return source.file->ReadAt(source.offset, out, size) == size;
-  const bool inside = source.offset >= aheadOffset_ &&
-                      source.offset + source.length <= aheadOffset_ + static_cast<int64_t>(ahead_.size);
-  if (!inside) {
-    ahead_.size = 0;
-    const size_t wanted = std::max(size, kReadAhead);
-    ahead_.size = source.file->ReadAt(source.offset, ahead_.Extend(wanted), wanted);
-    aheadOffset_ = source.offset;
-    if (ahead_.size < size) return false;
-  }
-  std::memcpy(out, ahead_.data() + (source.offset - aheadOffset_), size);
-  return true;
+  if (source.file == OpenWad.get()) return ReadWad(source.offset, size, out) == size;
+  return source.file->ReadAt(source.offset, out, size) == size;
 }
 
 StoreResult BatchWriter::Collect(const char* name, const LumpSource& source, const Placement& place) {
@@ -444,7 +428,6 @@ void BatchWriter::Close(bool tell) {
   exact_ = false;
   pending_ = {};
   directoryBytes_ = {};
-  ahead_ = {};
 }
 
 int depth = 0;
