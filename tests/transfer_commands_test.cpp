@@ -249,5 +249,29 @@ TEST(ImportTest, WrongKindOrUnreadableFileChangesNothing) {
   EXPECT_EQ(dir.Read("DOOM2.WAD"), iwad);
 }
 
+// The picture is built in "ZEB.TMP"; one that cannot be renewed (here a
+// folder of that name, not empty) must not be stored in its place.
+TEST(ImportTest, PictureImportThatCannotRenewZebTmpStoresNothing) {
+  ScratchDir dir;
+  const Bytes iwad = BuildWad("IWAD", {{"PICA", Picture(10, 12, 5, 9)}});
+  dir.Write("DOOM2.WAD", iwad);
+  WriteConfig(dir, 1);
+  {
+    Driver driver(dir);
+    driver.Extended(kF3).Key(13);  // PICA.GIF
+    driver.Run();
+  }
+  fs::create_directory(dir / "ZEB.TMP");
+  dir.Write("ZEB.TMP/OLD", Bytes(10, 'o'));
+  Driver driver(dir);
+  ScreenRecorder recorder(driver);
+  driver.Extended(kF7).Keys("\r\r\r\r\r").Key(13);  // name, sizes, offsets
+  driver.Extended(kF8).Keys("\rP.WAD\r\r\r\r\r").Key(13);
+  driver.Run();
+  EXPECT_TRUE(ShotsShow(recorder, "Error writing file!"));
+  EXPECT_EQ(dir.Read("DOOM2.WAD"), iwad);
+  EXPECT_FALSE(fs::exists(dir / "P.WAD"));
+}
+
 }  // namespace
 }  // namespace zeb::testing

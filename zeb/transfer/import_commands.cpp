@@ -68,6 +68,17 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   return true;
 }
 
+// "ZEB.TMP" created afresh and empty; false when that cannot be done.
+bool EmptyTempFile() {
+  auto file = DosFile::Open(kTempName, "wb");
+  return file && file->Close();
+}
+
+int64_t TempFileLength() {
+  auto file = DosFile::Open(kTempName, "rb");
+  return file ? file->Length() : 0;
+}
+
 // Builds "ZEB.TMP" from the picture file named by FirstFieldText; the
 // message to show when that fails, or 0.
 int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY) {
@@ -79,11 +90,13 @@ int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offs
   const int read = reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
   if (read < 0) return kErrorReading;
   // The picture builder reports nothing: an old "ZEB.TMP" must not pass for
-  // the new picture.
-  platform::DosDelete(kTempName);
-  if (platform::DosFileExists(kTempName)) return kErrorWriting;
+  // the new picture. It is emptied first, and what the builder writes is
+  // never empty. (Deleted instead, the name would be missing, and looking
+  // for it in another case reads the whole folder, for every picture of a
+  // batch.)
+  if (!EmptyTempFile()) return kErrorWriting;
   BitmapToPicture(sizeX, sizeY, offsetX, offsetY);
-  return platform::DosFileExists(kTempName) ? 0 : kErrorWriting;
+  return TempFileLength() > 0 ? 0 : kErrorWriting;
 }
 
 // Builds "ZEB.TMP" from the sound file named by FirstFieldText; the message
