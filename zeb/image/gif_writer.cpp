@@ -30,9 +30,10 @@ constexpr int kPoolLimit = 9895;
 constexpr int kLongestMatch = 96;  // a string of 97 pixels is never extended
 constexpr int kBlockSize = 267;
 // Every stored string adds at least 5 bytes to the pool, so the pool limit
-// clears the table before 1980 strings; at most half full, a lookup rarely
-// needs a second probe, and the table stays small enough for the cache.
-constexpr int kHashBits = 12;
+// clears the table before 1980 strings; at most a quarter full, a lookup
+// rarely needs a second probe, and the table stays small enough for the
+// cache.
+constexpr int kHashBits = 13;
 constexpr int kHashSlots = 1 << kHashBits;
 constexpr uint32_t kHashFactor = 0x9E3779B1u;
 
@@ -40,23 +41,25 @@ constexpr uint32_t kHashFactor = 0x9E3779B1u;
 uint32_t StartHash(uint32_t pixel) { return (pixel + 1) * kHashFactor; }
 uint32_t ExtendHash(uint32_t hash, uint32_t pixel) { return (hash + pixel + 1) * kHashFactor; }
 
-// The slots of the string table and the list of those in use, kept from
-// image to image: a table is emptied by clearing the slots it used, which
-// for the small pictures of a batch is far less than all of them.
-struct StringTable {
+// What the encoder keeps from picture to picture: the slots of the string
+// table with the list of those in use (a table is emptied by clearing the
+// slots it used, which for the small pictures of a batch is far less than
+// all of them), and the room its sub-blocks gather in.
+struct EncoderStorage {
   uint32_t slots[kHashSlots] = {};
   uint16_t used[kHashSlots] = {};
   int usedCount = 0;
+  std::vector<uint8_t> blocks;
 
-  void Clear() {
+  void ClearTable() {
     for (int i = 0; i < usedCount; ++i) slots[used[i]] = 0;
     usedCount = 0;
   }
 };
 
-StringTable& Table() {
-  static StringTable table;
-  return table;
+EncoderStorage& Storage() {
+  static EncoderStorage storage;
+  return storage;
 }
 
 // The string table. A string is a shorter string (or a single pixel) plus
@@ -79,11 +82,14 @@ class LzwEncoder {
         clearCode_(1 << codeSize),
         endCode_(clearCode_ + 1),
         codeWidth_(codeSize + 1),
-        table_(Table()) {
+        storage_(Storage()) {
     std::memset(block_, 0, sizeof block_);
     ResetTable();
   }
-  ~LzwEncoder() { table_.Clear(); }
+  ~LzwEncoder() {
+    storage_.ClearTable();
+    storage_.blocks.clear();
+  }
 
   // Encodes pixels. A pixel that extends the current string to one in the
   // table costs a hash step and a probe; everything else is left to
@@ -91,7 +97,7 @@ class LzwEncoder {
   void Encode(const uint8_t* pixels, int count) {
     int length = length_, code = currentCode_;
     uint32_t stringHash = stringHash_;
-    const uint32_t* const slots = table_.slots;
+    const uint32_t* const slots = storage_.slots;
     for (int i = 0; i < count; ++i) {
       const uint32_t p = pixels[i];
       if (++length == 1) {
@@ -118,12 +124,16 @@ class LzwEncoder {
     length_ = length, currentCode_ = code, stringHash_ = stringHash;
   }
 
+  // The last codes; then the sub-blocks, kept until now, go to the file in
+  // one piece.
   void Finish() {
     if (length_ >= 1) {
       WriteCode(currentCode_, codeWidth_);
       WidenAfterExtraCode();
     }
     WriteCode(endCode_, codeWidth_);
+    file_.Write(storage_.blocks.data(), storage_.blocks.size());
+    storage_.blocks.clear();
   }
 
  private:
@@ -134,8 +144,8 @@ class LzwEncoder {
     ++codesIssued_;
     const int newCode = endCode_ + codesIssued_;
     if (isNew) {
-      table_.slots[slot] = key << 12 | static_cast<uint32_t>(newCode);
-      table_.used[table_.usedCount++] = static_cast<uint16_t>(slot);
+      storage_.slots[slot] = key << 12 | static_cast<uint32_t>(newCode);
+      storage_.used[storage_.usedCount++] = static_cast<uint16_t>(slot);
       poolUsed_ += length_ + 3;
       ++stringsStored_;
     }
@@ -166,7 +176,7 @@ class LzwEncoder {
     stringsStored_ = 0;
     poolUsed_ = 1;
     codeWidth_ = codeSize_ + 1;
-    table_.Clear();
+    storage_.ClearTable();
   }
 
   // Codes are packed least significant bit first; a sub-block goes out as
@@ -184,7 +194,7 @@ class LzwEncoder {
     if (byteIndex_ > 251 || end) {
       if (end && bitPosition_ > 0) ++byteIndex_;
       block_[0] = static_cast<uint8_t>(byteIndex_ - 1);
-      file_.Write(block_, byteIndex_);
+      storage_.blocks.insert(storage_.blocks.end(), block_, block_ + byteIndex_);
       std::memmove(block_ + 1, block_ + byteIndex_, 5);
       std::memset(block_ + 6, 0, kBlockSize - 6);
       byteIndex_ = 1;
@@ -196,7 +206,7 @@ class LzwEncoder {
   const int clearCode_;
   const int endCode_;
   int codeWidth_;
-  StringTable& table_;
+  EncoderStorage& storage_;
   int length_ = 0;  // pixels of the current string
   int poolUsed_ = 1;
   int stringsStored_ = 0;

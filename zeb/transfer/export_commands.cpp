@@ -40,7 +40,7 @@ void DrawCurrentPicture() {
   static std::vector<uint8_t> lump;
   const int32_t offset = Current().offset;
   if (!OpenWad || offset < 0) return;
-  int64_t size = LumpSizeAt(offset);
+  int64_t size = WadLumpSizeAt(offset);
   const int64_t rest = WadLength() - offset;
   if (size > rest) size = rest > 0 ? rest : 0;
   lump.resize(static_cast<size_t>(size));
@@ -110,7 +110,10 @@ void ExportImage() {
     RedrawDirectory();
     return;
   }
-  std::fill(WorkBufferA.begin(), WorkBufferA.end(), kBackground);
+  // The writer takes the top-left PictureSizeX x PictureSizeY pixels: only
+  // they need the background under the picture.
+  const int columns = std::clamp<int>(PictureSizeX, 0, 320), rows = std::clamp<int>(PictureSizeY, 0, 200);
+  for (int y = 0; y < rows; ++y) std::fill_n(WorkBufferA.begin() + y * 320, columns, kBackground);
   DrawCurrentPicture();
   WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();

@@ -1,10 +1,13 @@
 #include "zeb/transfer/wad_read_ahead.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "zeb/core/globals.h"
+#include "zeb/view/graphics.h"
 
 namespace zeb {
 
@@ -21,11 +24,15 @@ struct ReadAhead {
   size_t pieceBytes = 0;
   int64_t pieceAt = 0;
   int64_t length = -1;
+  // Offsets of the directory's entries, sorted, each with the largest size
+  // there; empty until first needed.
+  std::vector<std::pair<int32_t, int32_t>> sizes;
 
   void Forget() {
     file = nullptr;
     pieceBytes = 0;
     length = -1;
+    sizes.clear();
   }
   // Whether the piece and the length still belong to the open WAD.
   bool Current() {
@@ -78,6 +85,20 @@ int64_t WadLength() {
   if (!state.Current()) return OpenWad->Length();
   if (state.length < 0) state.length = OpenWad->Length();
   return state.length;
+}
+
+int32_t WadLumpSizeAt(int32_t offset) {
+  ReadAhead& state = State();
+  if (!state.Current()) return LumpSizeAt(offset);
+  if (state.sizes.empty()) {
+    const size_t count = std::min(static_cast<size_t>(std::max(EntryCount, 0)), ResourceDirectory.size());
+    for (size_t i = 0; i < count; ++i) state.sizes.push_back({ResourceDirectory[i].offset, ResourceDirectory[i].size});
+    std::sort(state.sizes.begin(), state.sizes.end());
+  }
+  // The last of the entries at offset has the largest size.
+  auto at = std::upper_bound(state.sizes.begin(), state.sizes.end(), std::make_pair(offset, INT32_MAX));
+  if (at != state.sizes.begin() && (at - 1)->first == offset && (at - 1)->second >= 0) return (at - 1)->second;
+  return LumpSizeAt(offset);
 }
 
 void ForgetWadReadAhead() { State().Forget(); }
