@@ -9,7 +9,7 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 targets=(picture_drawer_fuzzer gif_reader_fuzzer pcx_reader_fuzzer razodar_pcx_fuzzer wad_directory_fuzzer batch_fuzzer
-  sound_reader_fuzzer texture_reader_fuzzer music_score_fuzzer)
+  sound_reader_fuzzer texture_reader_fuzzer music_score_fuzzer pwad_batch_fuzzer)
 build="$PWD/build/fuzz"
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DZEB_SANITIZE=ON -DZEB_FUZZ=ON -DZEB_TESTS=OFF -DZEB_BENCH=OFF >/dev/null

@@ -234,8 +234,6 @@ StoreResult BatchWriter::Collect(const char* name, const LumpSource& source, con
     checkpoint_ = state_;
     checkpointWritten_ = written_;
     pendingAt_ = place.at;
-    // Room for a piece and the largest lump that still comes before it is written.
-    if (pending_.storage.size() < 2 * kPieceSize) pending_.storage.resize(2 * kPieceSize);
   }
   const size_t from = pending_.size;
   if (!Gather(source)) {
