@@ -312,6 +312,64 @@ TEST(PwadBatchTest, F8WithMarksImportsWhatSingleF8sImport) {
   EXPECT_EQ(batchRun.incompletePwads, 0);
 }
 
+// Under a file-size limit the two sounds do not fit into the PWAD, the
+// pictures do. The batch learns of the sounds' failures when it writes
+// before the next picture's prompts, and tells them there, where single F8
+// presses tell them too. ESC is the key for each box: anywhere else it
+// would cancel a prompt or leave the browser.
+TEST(PwadBatchTest, F8WithMarksFailingInTheMiddleLeavesWhatSingleF8sLeave) {
+  const std::vector<TestLump> lumps = {{"PICA", Picture(4, 4, 1, 2)},
+                                       {"DSMID", SoundLump(11025, 1000)},
+                                       {"PICB", Picture(4, 4, 3, 4)},
+                                       {"DSTWO", SoundLump(11025, 600)},
+                                       {"PICC", Picture(4, 4, 5, 6)}};
+  const Bytes pwad = BuildWad("PWAD", {{"OLD", Filled(20000, 1)}});
+  const int count = static_cast<int>(lumps.size());
+  ScratchDir batch, single;
+  for (const ScratchDir* dir : {&batch, &single}) {
+    dir->Write("DOOM2.WAD", BuildWad("IWAD", lumps));
+    WriteConfig(*dir);
+    dir->Write("OUT.WAD", pwad);
+    Driver driver(*dir);
+    Mark(driver, count, [](int) { return true; });
+    driver.Extended(kF3);
+    driver.Run();
+  }
+  BatchRun batchRun, singleRun;
+  {
+    FileSizeLimit limit(static_cast<int64_t>(pwad.size()) + 400);
+    batchRun.Run(
+        batch,
+        [&](Driver& d) {
+          Mark(d, count, [](int) { return true; });
+          d.Extended(kF8).Keys("OUT.WAD\r");
+          d.Keys("\r\r");              // PICA
+          d.Key(27).Keys("\r\r");      // DSMID's box, then PICB
+          d.Key(27).Keys("\r\r");      // DSTWO's box, then PICC
+        },
+        "OUT.WAD");
+    singleRun.Run(single, [&](Driver& d) {
+      OnEach(d, count, [&](Driver& d, int entry) {
+        d.Extended(kF8).Key('\r');
+        if (entry == 0)
+          d.Keys("OUT.WAD\r");
+        else
+          d.Key('\r');
+        if (entry % 2 == 0)
+          d.Keys("\r\r\r\r");
+        else
+          d.Key(27);  // the sound's box
+      });
+    });
+  }
+  const Bytes written = batch.Read("OUT.WAD");
+  EXPECT_EQ(written, single.Read("OUT.WAD"));
+  EXPECT_EQ(ParseWad(written).count, 4);  // OLD and the three pictures
+  EXPECT_EQ(singleRun.errorBoxes, 2);
+  EXPECT_EQ(batchRun.errorBoxes, 2);
+  EXPECT_EQ(batchRun.incompletePwads, 0);
+}
+
 StoreResult PutLump(const char* pwad, const TestLump& lump, bool single) {
   char name[8] = {};
   lump.first.copy(name, 8);
