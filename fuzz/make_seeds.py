@@ -180,6 +180,16 @@ for op in range(4):
     for i, data in enumerate(pwads):
         put("batch_fuzzer", "op%d-%d.wad" % (op, i), bytes([op]) + data)
 
+# Lumps into an existing PWAD, through the batch and one at a time: a script
+# (count - 1, then a name choice and a size for each lump) before the file.
+# The names pick the file's own records (from the fifth on), so that some
+# replace records; a size above 200 makes a lump larger than a piece.
+scripts = [bytes([3, 4, 10, 5, 0, 2, 30, 4, 7]), bytes([7, 0, 1, 1, 2, 2, 250, 4, 0, 5, 9, 6, 3, 7, 100, 2, 3])]
+for i, data in enumerate(pwads + [build_wad(b"PWAD", [("THINGS", bytes(5)), ("A", bytes(3)), ("A", bytes(1))])]):
+    for k, script in enumerate(scripts):
+        put("pwad_batch_fuzzer", "pwad%d-%d.wad" % (i, k), script + data)
+put("pwad_batch_fuzzer", "new.wad", bytes([8 + 2, 1, 10, 2, 0, 3, 5]))
+
 # Sounds: WAV files as Python's wave module writes them (8-bit mono, 16-bit
 # stereo, one with a LIST chunk before the data) and a small VOC file.
 import wave
