@@ -216,6 +216,11 @@ put("sound_reader_fuzzer", "adpcm.voc", voc[:31] + bytes([1]) + voc[32:])
 put("speaker_sound_fuzzer", "dppistol.lmp", lump("DPPISTOL", 200))
 put("speaker_sound_fuzzer", "dpshotgn.lmp", lump("DPSHOTGN", 200))
 put("speaker_sound_fuzzer", "mixed.lmp", struct.pack("<HH", 0, 8) + bytes([0, 40, 40, 0, 127, 128, 255, 1]))
+# The same bytes as port writes, in pairs (0: 42h, 1: 43h, 2: 61h, 3: a
+# wait): channel 2 set to a tone in mode 3 and heard, then to mode 0 with a
+# latch of its count between the bytes, and the speaker off.
+put("speaker_sound_fuzzer", "ports.bin", bytes([1, 0xB6, 0, 0x40, 0, 0x10, 2, 0x03, 3, 200,
+                                                1, 0xB0, 0, 0x00, 1, 0x80, 0, 0x02, 3, 100, 2, 0x00, 3, 50]))
 
 
 # Texture resources: a PNAMES part (its length in the first two bytes) and
