@@ -1,7 +1,8 @@
 """Writes the seed corpora of the fuzz targets into the folder given: a few
 Freedoom pictures and flats for the drawer, small PIL-written GIF, PCX and
 PNG files (every colour type, with a grAb chunk) for the readers, the openings
-of Freedoom's shortest MIDI tracks and a small MUS score for the music player.
+of Freedoom's shortest MIDI tracks and a small MUS score for the music player,
+and speaker sounds.
 Seeds are kept small: every input runs the whole target, and small seeds keep
 the inputs libFuzzer makes from them small."""
 import io
@@ -219,6 +220,17 @@ voc += bytes([1]) + struct.pack("<I", len(samples) + 2)[:3] + bytes([166, 0]) + 
 put("sound_reader_fuzzer", "sound.voc", voc)
 # The same block of 4-bit ADPCM, which the reader refuses.
 put("sound_reader_fuzzer", "adpcm.voc", voc[:31] + bytes([1]) + voc[32:])
+
+# PC speaker sounds: Freedoom's pistol and shotgun, and one with silence and
+# tones past the table.
+put("speaker_sound_fuzzer", "dppistol.lmp", lump("DPPISTOL", 200))
+put("speaker_sound_fuzzer", "dpshotgn.lmp", lump("DPSHOTGN", 200))
+put("speaker_sound_fuzzer", "mixed.lmp", struct.pack("<HH", 0, 8) + bytes([0, 40, 40, 0, 127, 128, 255, 1]))
+# The same bytes as port writes, in pairs (0: 42h, 1: 43h, 2: 61h, 3: a
+# wait): channel 2 set to a tone in mode 3 and heard, then to mode 0 with a
+# latch of its count between the bytes, and the speaker off.
+put("speaker_sound_fuzzer", "ports.bin", bytes([1, 0xB6, 0, 0x40, 0, 0x10, 2, 0x03, 3, 200,
+                                                1, 0xB0, 0, 0x00, 1, 0x80, 0, 0x02, 3, 100, 2, 0x00, 3, 50]))
 
 
 # Texture resources: a PNAMES part (its length in the first two bytes) and

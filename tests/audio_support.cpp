@@ -21,16 +21,18 @@ ScopedEnvironment::~ScopedEnvironment() {
     unsetenv(name_.c_str());
 }
 
-std::string RunWavProbe(const std::vector<std::string>& arguments) {
-  std::string command = "/usr/bin/python3 '" ZEB_SOURCE_DIR "/tests/wav_probe.py'";
+std::string RunWavProbe(const std::vector<std::string>& arguments) { return RunTestScript("wav_probe.py", arguments); }
+
+std::string RunTestScript(const std::string& script, const std::vector<std::string>& arguments) {
+  std::string command = "/usr/bin/python3 '" ZEB_SOURCE_DIR "/tests/" + script + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run the WAV reader");
+  if (pipe == nullptr) throw std::runtime_error("cannot run " + script);
   std::string output;
   char buffer[4096];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  if (pclose(pipe) != 0) throw std::runtime_error("the WAV reader failed: " + output);
+  if (pclose(pipe) != 0) throw std::runtime_error(script + " failed: " + output);
   return output;
 }
 

@@ -1,5 +1,5 @@
 // Helpers of the tests of emulated time and sound: environment settings for
-// one test, and the independent WAV reader (tests/wav_probe.py).
+// one test, and the independent WAV readers (tests/wav_probe.py and others).
 #pragma once
 
 #include <optional>
@@ -24,5 +24,7 @@ class ScopedEnvironment {
 
 // Runs tests/wav_probe.py with the arguments; its standard output.
 std::string RunWavProbe(const std::vector<std::string>& arguments);
+// Runs a Python script of tests/ with the arguments; its standard output.
+std::string RunTestScript(const std::string& script, const std::vector<std::string>& arguments);
 
 }  // namespace zeb::testing

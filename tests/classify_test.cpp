@@ -18,6 +18,7 @@ struct Panel {
   uint8_t typeAttr = 0;
   int graphicKind = 0, soundFlag = 0, musicFlag = 0, textScreenFlag = 0;
   int sizeX = 0, sizeY = 0;
+  int speakerFlag = 0;
 };
 
 // Runs the driver and reads the panel and the flags at every key read.
@@ -26,7 +27,7 @@ std::vector<Panel> Panels(Driver& driver) {
   driver.presenter().onKeyRead = [&](platform::Machine& m) {
     Screen s(m.textMemory, m.textMemory + 4000);
     panels.push_back({Text(s, 27, 8, 28), Text(s, 55, 8, 21), Attr(s, 27, 8), GraphicKind, SoundFlag, MusicFlag,
-                      TextScreenFlag, PictureSizeX, PictureSizeY});
+                      TextScreenFlag, PictureSizeX, PictureSizeY, SpeakerFlag});
   };
   driver.Run();
   return panels;
@@ -91,6 +92,8 @@ TEST(ClassifyTest, FreedoomResourcesOfEveryKind) {
     EXPECT_EQ(p.soundFlag, c.soundFlag) << c.search;
     EXPECT_EQ(p.musicFlag, c.musicFlag) << c.search;
     EXPECT_EQ(p.textScreenFlag, c.textScreenFlag) << c.search;
+    // A speaker sound plays through the speaker and goes out as WAV.
+    EXPECT_EQ(p.speakerFlag, c.type.rfind("Speaker", 0) == 0 ? 1 : 0) << c.search;
     if (c.graphicKind == 1) {
       // The picture's own width and height from its header.
       char size[16];
@@ -195,6 +198,7 @@ TEST(ClassifyTest, RulesOnBuiltResources) {
     EXPECT_EQ(p.soundFlag, c.soundFlag) << c.lump.name;
     EXPECT_EQ(p.musicFlag, c.musicFlag) << c.lump.name;
     EXPECT_EQ(p.textScreenFlag, c.textScreenFlag) << c.lump.name;
+    EXPECT_EQ(p.speakerFlag, c.type.rfind("Speaker", 0) == 0 ? 1 : 0) << c.lump.name;
   }
 }
 

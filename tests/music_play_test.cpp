@@ -633,6 +633,39 @@ TEST_F(MusicPlay, TheHighestNotesAreReleased) {
   }
 }
 
+// A bend down from the lowest note of a block reaches into the block below,
+// and a wide bend up within a block past its frequency numbers: either way
+// the chip must get a frequency number it holds (10 bits) and the pitch the
+// bend asks for, a 64th of a semitone per step.
+TEST_F(MusicPlay, BendsAcrossABlockKeepTheirPitch) {
+  // The pitch of the frequency number and block a note is keyed on with.
+  auto keyedPitch = [this](int note, int wheel) {
+    const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), Wheel(0, wheel), PlayNote(0, note, 127)}, 20),
+                                         Group({ReleaseNote(0, note)}, 10)}));
+    const auto on = played.Keys(true);
+    EXPECT_EQ(on.size(), 1u);
+    if (on.empty()) return 0.0;
+    const auto [keyRegister, keyValue] = played.writes[on[0]];
+    int low = 0;
+    for (size_t i = 0; i < on[0]; ++i)
+      if (played.writes[i].first == keyRegister - 0x10) low = played.writes[i].second;
+    const int number = low | (keyValue & 3) << 8, block = (keyValue >> 2) & 7;
+    return number * 49716.0 / (1 << (20 - block));
+  };
+  // 43 is the lowest note of block 2 in the frequency table, 54 its highest;
+  // 114 is the highest note below the table's top.
+  struct Case {
+    int note, wheel;
+  };
+  for (const Case& c : {Case{43, 127}, Case{43, 0}, Case{53, 255}, Case{54, 255}, Case{114, 255}, Case{81, 160}}) {
+    SCOPED_TRACE(std::to_string(c.note) + " " + std::to_string(c.wheel));
+    const double asked = keyedPitch(c.note, 128) * std::pow(2.0, (c.wheel - 128) / 64.0 / 12);
+    // No higher than the top of the table: its highest number in block 7.
+    const double wanted = std::min(asked, 1023 * 49716.0 / (1 << 13));
+    EXPECT_NEAR(keyedPitch(c.note, c.wheel) / wanted, 1.0, 0.01);
+  }
+}
+
 TEST_F(MusicPlay, EveryTrackOfFreedoom1Plays) { PlayEveryTrack(testing::kFreedoom1, dir_); }
 TEST_F(MusicPlay, EveryTrackOfFreedoom2Plays) { PlayEveryTrack(testing::kFreedoom2, dir_); }
 

@@ -82,25 +82,58 @@ TEST(PipedKeysDuringPlayback, KeysAndTheEndOfTheInputReachAPieceThatNeverEnds) {
 TEST(PipedKeysDuringPlayback, AKeyBehindRetCutsTheSoundShort) {
   // printf '\0P\r\0P' | zeb: Freedoom's 6.5 s DSBOSSIT stops at the first
   // byte behind RET; the rest of the extended key moves in the browser, and
-  // the end of the input leaves.
-  for (const Clock& clock : {kClocks[0], kClocks[1]}) {
-    SCOPED_TRACE(clock.name);
-    ScratchDir dir;
-    WritePlaybackFolder(dir);
-    Environment environment = clock.environment;
-    const std::string wav = (dir / "out.wav").string();
-    environment.push_back({"ZEB_AUDIO_FILE", wav});
+  // the end of the input leaves. The same for a speaker sound as long.
+  struct Sound {
+    const char* name;
+    std::string downs;
+  };
+  for (const Sound& sound : {Sound{"digitised", kDownKey}, Sound{"speaker", kDownKey + kDownKey}}) {
+    for (const Clock& clock : {kClocks[0], kClocks[1]}) {
+      SCOPED_TRACE(std::string(sound.name) + " " + clock.name);
+      ScratchDir dir;
+      WritePlaybackFolder(dir);
+      Environment environment = clock.environment;
+      const std::string wav = (dir / "out.wav").string();
+      environment.push_back({"ZEB_AUDIO_FILE", wav});
+      ZebProcess zeb(dir, ZebProcess::Input::kPipe, environment);
+      zeb.Type(sound.downs + "\r" + kDownKey);
+      zeb.CloseInput();
+      ASSERT_TRUE(zeb.WaitForEnd());
+      EXPECT_TRUE(EndedNormally(zeb)) << zeb.status();
+      const Recording recording = ReadRecording(wav);
+      ASSERT_GT(recording.rate, 0);
+      // Everything recorded from the start to the end of the run; the sound
+      // alone would fill 6.5 s.
+      EXPECT_LT(static_cast<double>(recording.frames()) / recording.rate, 3.0);
+    }
+  }
+}
+
+TEST(PipedKeysDuringPlayback, ASpeakerSoundPlaysUntilAKeyArrives) {
+  // With the clock at the pace of the wall: the sound plays (the program
+  // polls instead of waiting in a read, as a message box would) until the
+  // key comes through the pipe.
+  ScratchDir dir;
+  WritePlaybackFolder(dir);
+  Environment environment = kClocks[1].environment;
+  const std::string wav = (dir / "out.wav").string();
+  environment.push_back({"ZEB_AUDIO_FILE", wav});
+  {
     ZebProcess zeb(dir, ZebProcess::Input::kPipe, environment);
-    zeb.Type(kDownKey + "\r" + kDownKey);
+    ASSERT_TRUE(ZebProcess::WaitFor([&] { return zeb.ReadingKeys(); }));
+    zeb.Type(kDownKey + kDownKey + "\r");
+    ASSERT_TRUE(ZebProcess::WaitFor([&] { return !zeb.ReadingKeys(); })) << "the sound plays";
+    Pause();
+    zeb.Type(" ");
+    ASSERT_TRUE(ZebProcess::WaitFor([&] { return zeb.ReadingKeys(); })) << "the key was not read";
     zeb.CloseInput();
     ASSERT_TRUE(zeb.WaitForEnd());
     EXPECT_TRUE(EndedNormally(zeb)) << zeb.status();
-    const Recording recording = ReadRecording(wav);
-    ASSERT_GT(recording.rate, 0);
-    // Everything recorded from the start to the end of the run; the sound
-    // alone would fill 6.5 s.
-    EXPECT_LT(static_cast<double>(recording.frames()) / recording.rate, 3.0);
   }
+  const Recording recording = ReadRecording(wav);
+  ASSERT_GT(recording.rate, 0);
+  EXPECT_GT(Peak(recording.Channel(0)), 1000);
+  EXPECT_LT(static_cast<double>(recording.frames()) / recording.rate, 3.0);
 }
 
 // Standard input on a pipe for the life of the object.

@@ -18,11 +18,20 @@ std::vector<uint8_t> EndlessScore() {
   return score;
 }
 
+// A PC speaker sound of 6.5 s, one tone held.
+std::vector<uint8_t> LongSpeakerSound() {
+  const uint16_t steps = 910;
+  std::vector<uint8_t> lump = {0, 0, static_cast<uint8_t>(steps), static_cast<uint8_t>(steps >> 8)};
+  lump.insert(lump.end(), steps, 60);
+  return lump;
+}
+
 }  // namespace
 
 void WritePlaybackFolder(const ScratchDir& dir) {
   const Lump sound = ReadLumps(kFreedoom2, "DSBOSSIT").at(0);
-  dir.Write("DOOM2.WAD", BuildWad({{"D_ENDLES", MusResource(EndlessScore())}, sound}, "IWAD"));
+  dir.Write("DOOM2.WAD",
+            BuildWad({{"D_ENDLES", MusResource(EndlessScore())}, sound, {"DPLONG", LongSpeakerSound()}}, "IWAD"));
   dir.Write("GENMIDI.OP2", ReadLumps(kFreedoom2, "GENMIDI").at(0).data);
   // "Sound output device" SB, the rest as built in.
   dir.Write("ZEB.CFG", {1, 2, 1, 1, 0, 1, 2, 1, 1, 0, 0});

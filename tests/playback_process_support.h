@@ -1,6 +1,7 @@
 // A small IWAD for runs of the real program that play: a piece of music that
-// never ends (a note held for days), Freedoom's longest sound, the
-// instrument bank and settings with the Sound Blaster chosen.
+// never ends (a note held for days), Freedoom's longest sound, a speaker
+// sound as long, the instrument bank and settings with the Sound Blaster
+// chosen.
 #pragma once
 
 #include <string>
@@ -9,7 +10,8 @@
 
 namespace zeb::testing {
 
-// Entry 1 of the IWAD: the endless piece; entry 2 (one Down away): the sound.
+// Entry 1 of the IWAD: the endless piece; entry 2 (one Down away): the sound;
+// entry 3: the speaker sound.
 void WritePlaybackFolder(const ScratchDir& dir);
 
 // Keys (DOS codes, as a pipe carries them).

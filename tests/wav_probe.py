@@ -34,10 +34,13 @@ def read(path):
 
 def main():
     mode, path = sys.argv[1], sys.argv[2]
-    header, left, right = read(path)
     if mode == "header":
-        print(*header)
-    elif mode == "changes":
+        # Any PCM WAV: only its header is read.
+        with wave.open(path, "rb") as w:
+            print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())
+        return
+    header, left, right = read(path)
+    if mode == "changes":
         print(*header)
         for i in range(len(left)):
             if i == 0 or left[i] != left[i - 1] or right[i] != right[i - 1]:

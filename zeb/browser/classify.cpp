@@ -12,6 +12,7 @@ namespace zeb {
 
 int16_t GraphicKind = 0;
 int16_t SoundFlag = 0;
+int16_t SpeakerFlag = 0;
 int16_t MusicFlag = 0;
 uint8_t TextScreenFlag = 0;
 int16_t PictureSizeX = 0;
@@ -111,8 +112,8 @@ bool ClassifySoundByName(const WadDirEntry& entry) {
   for (const char* prefix : {"DS", "DP"}) {
     if (!HasPrefix(entry.name, prefix)) continue;
     if (PictureSizeX == 0 && PictureSizeY == int64_t{entry.size} - 4) {
-      // PC speaker data: nothing here can play or convert it.
       WriteType("Speaker Sound Resource         ");
+      SpeakerFlag = 1;
       return true;
     }
     WriteType(kSoundText);
@@ -127,6 +128,7 @@ bool ClassifySoundByName(const WadDirEntry& entry) {
 void ClassifyEntry() {
   GraphicKind = 0;
   SoundFlag = 0;
+  SpeakerFlag = 0;
   MusicFlag = 0;
   TextScreenFlag = 0;
   if (CurrentEntry < 0 || CurrentEntry >= EntryCount) return;

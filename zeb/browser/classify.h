@@ -8,6 +8,8 @@ namespace zeb {
 
 extern int16_t GraphicKind;  // 0 none, 1 picture, 2 flat
 extern int16_t SoundFlag;
+// 1 for a PC speaker sound.
+extern int16_t SpeakerFlag;
 extern int16_t MusicFlag;
 extern uint8_t TextScreenFlag;
 // The first four 16-bit words of the entry's data.

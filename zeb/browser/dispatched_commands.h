@@ -13,6 +13,8 @@ extern char TextureLumpName[9];
 void ExportRaw();
 void ExportImage();
 void ExportSound();
+// F3 on a PC speaker sound: a WAV of what the speaker plays.
+void ExportSpeakerSound();
 void ExportToPwad();
 void ImportRawToIwad();
 void ImportRawToPwad();

@@ -40,10 +40,14 @@ void ShowOrPlayResource() {
     saved.Restore();
   } else {
     // What no viewer takes may still be a map's marker or one of its lumps.
-    if (GraphicKind == 0 && SoundFlag == 0 && MusicFlag == 0 && TextScreenFlag == 0 && !ShowLevelMap())
+    if (GraphicKind == 0 && SoundFlag == 0 && SpeakerFlag == 0 && MusicFlag == 0 && TextScreenFlag == 0 &&
+        !ShowLevelMap())
       ShowMessage(1);
     if (GraphicKind != 0) ShowGraphic();
-    if (SoundFlag != 0 && (Settings[kSoundOutputSB] == 1 || Settings[kSoundOutputSP] == 1)) PlaySound();
+    const bool soundOutput = Settings[kSoundOutputSB] == 1 || Settings[kSoundOutputSP] == 1;
+    if (SoundFlag != 0 && soundOutput) PlaySound();
+    // The speaker is the PC's own: it plays with either device chosen.
+    if (SpeakerFlag != 0 && soundOutput) PlaySpeakerSound();
     if (MusicFlag != 0) PlayMusic();
     if (TextScreenFlag != 0) ShowTextScreen();
   }
@@ -66,6 +70,8 @@ void ExportByKind() {
     ExportImage();
   else if (SoundFlag != 0)
     ExportSound();
+  else if (SpeakerFlag != 0)
+    ExportSpeakerSound();
   else if (MusicFlag != 0)
     ExportMusic();
   else

@@ -41,6 +41,9 @@ constexpr uint64_t kPitInputHz = 1193182;  // the system timer's input clock
 constexpr uint64_t kPitCountsPerBiosTick = 65536;
 constexpr uint8_t kSysReqHeld = 0x04;
 
+constexpr uint16_t kHighestFrequencyNumber = 1023;
+constexpr uint8_t kHighestBlock = 7;
+
 struct FrequencyTables {
   uint16_t number[128];
   uint8_t block[128];
@@ -49,8 +52,8 @@ struct FrequencyTables {
       if (n > 114) {
         // The top of the range: a block above 7 would spill into the
         // key-on bit and the note would never be released.
-        number[n] = 1023;
-        block[n] = 7;
+        number[n] = kHighestFrequencyNumber;
+        block[n] = kHighestBlock;
         continue;
       }
       const int b = n <= 30 ? 0 : (n - 19) / 12;
@@ -132,6 +135,15 @@ void SetVoicePitch(int v, int note, int bend, int keyOn) {
     const auto product = static_cast<int16_t>((f - kTables.number[previous]) * -bend);
     f = static_cast<uint16_t>(f - product / 64);
   }
+  // The chip holds 10 bits of frequency number. A bend down from a block's
+  // lowest note (whose number is doubled into the block below) or far up
+  // within a block can reach past them: the block above holds the same
+  // pitch with half the number. Above block 7 the table's top is the limit.
+  while (f > kHighestFrequencyNumber && b < kHighestBlock) {
+    f = static_cast<uint16_t>((f + 1) / 2);
+    ++b;
+  }
+  f = std::min(f, kHighestFrequencyNumber);
   OplSetFrequency(v, f, b, keyOn);
 }
 

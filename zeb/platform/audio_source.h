@@ -27,6 +27,9 @@ class AudioSource {
  protected:
   // Writes frames stereo frames of the present output.
   virtual void Render(int16_t* stereo, int frames) = 0;
+  // Inside Render: the index of the first frame it writes (for a source
+  // whose output is a function of time; mixer.TimeOfFrame gives its time).
+  int64_t firstFrameToRender() const { return renderedFrames_; }
 
  private:
   friend class AudioMixer;

@@ -61,6 +61,7 @@ void PcHardware::ResetBoard() {
   pic.vectors[0x08] = BiosTimerHandler;
   pic.vectors[0x70] = BiosRtcHandler;
   pit.Reset();
+  speaker.Reset();
   rtc.Reset();
   std::fill(std::begin(biosData), std::end(biosData), 0);
 }

@@ -1,6 +1,7 @@
-// The PC's hardware behind pc_io.h: the port bus with the timer and the
-// interrupt controllers on the main board, the sound card, emulated time,
-// the BIOS data area, and the sum of the card's sound for the audio output.
+// The PC's hardware behind pc_io.h: the port bus with the timer, the
+// interrupt controllers and the speaker on the main board, the sound card,
+// emulated time, the BIOS data area, and the sum of the speaker's and the
+// card's sound for the audio output.
 // One instance per process, reached through Hardware().
 //
 // One lock guards all of it. Port accesses, vector and BIOS-byte accesses
@@ -20,6 +21,7 @@
 
 #include "zeb/platform/audio_source.h"
 #include "zeb/platform/clock.h"
+#include "zeb/platform/pc_speaker.h"
 #include "zeb/platform/pic.h"
 #include "zeb/platform/pit.h"
 #include "zeb/platform/port_bus.h"
@@ -56,6 +58,7 @@ class PcHardware {
   Pit pit{bus, clock, pic};
   Rtc rtc{bus, clock, pic};
   AudioMixer mixer{kDefaultOutputRate};
+  PcSpeaker speaker{bus, clock, mixer, pit};
   uint8_t biosData[256] = {};
   std::unique_ptr<SoundCard> card;
   WavSink recording;

@@ -18,6 +18,7 @@ void Pit::Reset() {
   pendingReload_ = 0;
   highByteNext_ = false;
   remainder_ = 0;
+  channel2_.Reset();
   nextFire_ = clock_.Now();
   ScheduleNext();
 }
@@ -45,6 +46,15 @@ uint8_t Pit::In(uint16_t port) {
 }
 
 void Pit::Out(uint16_t port, uint8_t value) {
+  const bool forChannel2 = port == 0x42 || (port == 0x43 && (value >> 6) == 2);
+  if (forChannel2) {
+    if (channel2Listener_ != nullptr) channel2Listener_->CatchUp(clock_.Now());
+    if (port == 0x42)
+      channel2_.WriteCount(value, clock_.Now());
+    else
+      channel2_.Control(value, clock_.Now());
+    return;
+  }
   if (port == 0x43) {
     // A control word restarts the low/high sequence; the mode stays the BIOS's.
     if ((value >> 6) == 0) highByteNext_ = false;

@@ -3,12 +3,18 @@
 // The reload is written to port 40h, low byte then high byte (the mode the
 // BIOS set); 0 stands for 65,536. As on the chip in the BIOS's mode, a new
 // reload takes effect when the count in progress runs out.
+//
+// Channel 2 (port 42h, and control words for it at 43h) is the speaker's
+// tone generator (pit_channel2.h). The sound that follows it is caught up
+// before each change, as audio_source.h asks.
 #pragma once
 
 #include <cstdint>
 
+#include "zeb/platform/audio_source.h"
 #include "zeb/platform/clock.h"
 #include "zeb/platform/pic.h"
+#include "zeb/platform/pit_channel2.h"
 #include "zeb/platform/port_bus.h"
 
 namespace zeb::platform {
@@ -23,6 +29,9 @@ class Pit : public PortDevice, public TimedDevice {
   void Reset();
 
   uint32_t reload() const { return reload_; }
+  PitChannel2& channel2() { return channel2_; }
+  // The sound made from channel 2's output, caught up before it changes.
+  void ListenToChannel2(AudioSource* listener) { channel2Listener_ = listener; }
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
@@ -42,6 +51,8 @@ class Pit : public PortDevice, public TimedDevice {
   // Fraction of a nanosecond carried between periods, in 1/kPitInputHz ns,
   // so that the rate does not drift.
   int64_t remainder_ = 0;
+  PitChannel2 channel2_;
+  AudioSource* channel2Listener_ = nullptr;
 };
 
 }  // namespace zeb::platform

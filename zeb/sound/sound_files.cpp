@@ -1,10 +1,12 @@
 #include "zeb/sound/sound_files.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
+#include "zeb/sound/speaker_sound.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
 
@@ -42,7 +44,28 @@ bool WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
   return file->Close() && written;
 }
 
+// Writes the bytes into the file opened for them and closes it; a file not
+// written whole is removed, with "Error writing file!".
+void WriteWholeSoundFile(DosFile& file, const std::vector<uint8_t>& bytes) {
+  bool written = file.Write(bytes.data(), bytes.size()) == bytes.size();
+  written = file.Close() && written;
+  if (!written) {
+    // No part of a sound may pass for the whole.
+    platform::DosDelete(FirstFieldText);
+    ShowMessage(kErrorWriting);
+  }
+}
+
 }  // namespace
+
+std::vector<uint8_t> CurrentLumpBytes() {
+  if (!OpenWad || CurrentEntry < 0 || CurrentEntry >= static_cast<int>(ResourceDirectory.size())) return {};
+  const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
+  std::vector<uint8_t> lump(static_cast<size_t>(std::max<int32_t>(entry.size, 0)));
+  if (!OpenWad->Seek(entry.offset)) return {};
+  lump.resize(OpenWad->Read(lump.data(), lump.size()));
+  return lump;
+}
 
 void WriteSoundFile() {
   auto file = DosFile::Open(FirstFieldText, "wb+");
@@ -50,10 +73,7 @@ void WriteSoundFile() {
     ShowMessage(kErrorWriting);
     return;
   }
-  const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
-  std::vector<uint8_t> lump(static_cast<size_t>(std::max<int32_t>(entry.size, 0)));
-  OpenWad->Seek(entry.offset);
-  lump.resize(OpenWad->Read(lump.data(), lump.size()));
+  const std::vector<uint8_t> lump = CurrentLumpBytes();
   sound::Sound sound;
   sound::DecodeSoundLump(lump.data(), lump.size(), sound);
   char format = SoundFormatOfName(FirstFieldText);
@@ -61,13 +81,19 @@ void WriteSoundFile() {
   const std::vector<uint8_t> bytes = format == 'V'
                                          ? sound::EncodeVoc(sound.rate, sound.samples.data(), sound.samples.size())
                                          : sound::EncodeWav(sound.rate, sound.samples.data(), sound.samples.size());
-  bool written = file->Write(bytes.data(), bytes.size()) == bytes.size();
-  written = file->Close() && written;
-  if (!written) {
-    // No part of a sound may pass for the whole.
-    platform::DosDelete(FirstFieldText);
+  WriteWholeSoundFile(*file, bytes);
+}
+
+void WriteSpeakerSoundFile() {
+  auto file = DosFile::Open(FirstFieldText, "wb+");
+  if (!file) {
     ShowMessage(kErrorWriting);
+    return;
   }
+  const std::vector<uint8_t> lump = CurrentLumpBytes();
+  const std::vector<uint8_t> samples =
+      sound::RenderSpeakerSound(sound::DecodeSpeakerLump(lump.data(), lump.size()), sound::kSpeakerWavRate);
+  WriteWholeSoundFile(*file, sound::EncodeWav(sound::kSpeakerWavRate, samples.data(), samples.size()));
 }
 
 size_t ReadWavFile(sound::Sound& sound) {

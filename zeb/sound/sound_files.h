@@ -4,10 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "zeb/sound/sound_codecs.h"
 
 namespace zeb {
+
+// The bytes of CurrentEntry's lump, as many of them as the open WAD holds.
+std::vector<uint8_t> CurrentLumpBytes();
 
 // Writes the sound lump of CurrentEntry as the file named by FirstFieldText:
 // a VOC when the first "." of the name is followed by v/V, a WAV when by
@@ -15,6 +19,10 @@ namespace zeb {
 // written, with its own rate. Failures are shown ("Error writing file!"),
 // and a file begun is removed.
 void WriteSoundFile();
+// Writes the PC speaker sound of CurrentEntry, as the speaker plays it, as a
+// WAV file (unsigned 8-bit mono, 22050 Hz) named by FirstFieldText; failures
+// as for WriteSoundFile.
+void WriteSpeakerSoundFile();
 // The file named by FirstFieldText as a sound; the sample count, 0 when the
 // file cannot be read or is refused.
 size_t ReadWavFile(sound::Sound& sound);

@@ -1,5 +1,6 @@
 // F2, F3 and F4: a resource as a RAW file, as a GIF/PCX picture or WAV/VOC
-// sound, or into a PWAD; and the batch rule over the marked resources.
+// sound (a speaker sound as the WAV of what it plays), or into a PWAD; and
+// the batch rule over the marked resources.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -147,6 +148,19 @@ void ExportSound() {
   }
   if (RefusedAsOpenWad()) return;
   WriteSoundFile();
+  RedrawDirectory();
+}
+
+void ExportSpeakerSound() {
+  DrawTransferBox(11, "Export WAV", {LabelLine("Outfile:", "").c_str()});
+  SetField(FirstFieldText, ProposedFileName(CurrentEntry, ".WAV", false));
+  PutText(39, 12, kMagenta, kBlack, FirstFieldText);
+  if (MarkedCount == 0 && EditFirstField(39, 12, kMagenta, kBlack) < 0) {
+    RedrawDirectory();
+    return;
+  }
+  if (RefusedAsOpenWad()) return;
+  WriteSpeakerSoundFile();
   RedrawDirectory();
 }
 

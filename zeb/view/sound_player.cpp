@@ -32,6 +32,8 @@ const uint8_t* SamplePointer = nullptr;
 const uint8_t* SampleEnd = nullptr;
 std::atomic<uint32_t> SampleCounter{0};
 
+}  // namespace
+
 void SetTimerReload(uint16_t reload) {
   OutPort(0x40, static_cast<uint8_t>(reload));
   OutPort(0x40, static_cast<uint8_t>(reload >> 8));
@@ -46,8 +48,6 @@ void DrawSoundBox() {
   PutText(60, 12, 5, 15, "\263 ");
   PutText(18, 13, 5, 15, (" \300" + bar + "\331 ").c_str());
 }
-
-}  // namespace
 
 uint16_t SoundReload(uint16_t rate) {
   // The timer counts 1,193,182 Hz down from the reload; the nearest reload

@@ -19,6 +19,10 @@ extern std::atomic<int16_t> SoundError;
 
 // Timer reload that paces a sound at its own rate; a rate of 0 plays at 11025 Hz.
 uint16_t SoundReload(uint16_t rate);
+// Writes a reload to timer channel 0 (port 40h, low byte then high byte).
+void SetTimerReload(uint16_t reload);
+// The "Playing sound resource..." box of every sound played.
+void DrawSoundBox();
 
 // Plays count samples from samples (followed by the tail) with the system
 // timer at reload meanwhile; a key ends it early and is consumed. Returns

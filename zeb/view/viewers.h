@@ -16,5 +16,8 @@ bool ShowLevelMap();
 // The digitised sound under the cursor through the Sound Blaster, under a
 // box; with "Sound output device" SP only the box.
 void PlaySound();
+// The PC speaker sound under the cursor through the PC's speaker, under the
+// same box.
+void PlaySpeakerSound();
 
 }  // namespace zeb
