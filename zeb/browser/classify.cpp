@@ -7,6 +7,7 @@
 #include "zeb/core/wad_directory.h"
 #include "zeb/ui/screen.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/transfer/wad_read_ahead.h"
 
 namespace zeb {
 
@@ -62,7 +63,9 @@ bool InPictureRange(int16_t x, int16_t y) { return x >= 1 && x <= 320 && y >= 1 
 // file does not have read as 0.
 void ReadHeaderWords(const WadDirEntry& entry) {
   uint8_t bytes[8] = {};
-  if (OpenWad && OpenWad->Seek(entry.offset)) OpenWad->Read(bytes, sizeof bytes);
+  // Positioned reads: a batch classifies every marked entry, and a seek of
+  // the stream would throw away what it had buffered each time.
+  ReadWad(entry.offset, sizeof bytes, bytes);
   auto word = [&](int i) { return static_cast<int16_t>(platform::LoadLe16(bytes + i * 2)); };
   PictureSizeX = word(0);
   PictureSizeY = word(1);

@@ -1,5 +1,6 @@
 #include "zeb/ui/screen.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,8 +66,10 @@ void PutSize(int column, int row, int background, int foreground, int32_t value)
 
 void PutNumber5(int column, int row, int background, int foreground, int16_t value) {
   if (value >= 10000) return;
-  char text[8];
-  std::snprintf(text, sizeof text, "%-5d", value);
+  // Left-aligned in five cells; drawn for every line of the list, so
+  // without a formatted print.
+  char text[8] = {' ', ' ', ' ', ' ', ' ', '\0', '\0', '\0'};
+  std::to_chars(text, text + 7, value);
   PutText(column, row, background, foreground, text);
 }
 
