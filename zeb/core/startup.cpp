@@ -23,6 +23,8 @@ namespace {
 using platform::Pc;
 
 // Thrown by Terminate to leave the program from any depth; ZebMain catches it.
+// The usual ends (the help, a batch operation done, the browser left) return
+// instead: a throw costs every run the unwinder and its tables.
 struct ProgramEnd {};
 
 // DOS's directory table sizes; the directory tables grow past them when a
@@ -68,13 +70,14 @@ void ReplaceWithTemp(const std::string& name) {
   Pc().ConsoleWrite("\360 Error writing output file.\n");
 }
 
+// The batch operations below end the run when they return; their failures
+// end it through Terminate.
 void RunBatchRestore() {
   if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
   if (RestoreIwad() >= 1)
     Pc().ConsoleWrite("\360 IWad restoring successfull.\n");
   else
     Pc().ConsoleWrite("\360 IWad restoring failed.\n");
-  Terminate(0);
 }
 
 void RunBatchMerge(const std::string* name) {
@@ -90,7 +93,6 @@ void RunBatchMerge(const std::string* name) {
     Pc().ConsoleWrite("\360 PWad merging successfull. Use -restore to restore your IWad.\n");
   else
     Pc().ConsoleWrite("\360 PWad merging failed.\n");
-  Terminate(0);
 }
 
 void RunBatchClean(const std::string* name) {
@@ -102,7 +104,6 @@ void RunBatchClean(const std::string* name) {
   AllocateWorkBuffers();
   batch::DoneMessage.clear();
   if (CleanWad() == 1) ReplaceWithTemp(*name);
-  Terminate(0);
 }
 
 void RunBatchAdd(const std::string* name, bool sprites) {
@@ -120,7 +121,6 @@ void RunBatchAdd(const std::string* name, bool sprites) {
   else
     AddFlats();
   ReplaceWithTemp(*name);
-  Terminate(0);
 }
 
 void OpenGivenFile(const std::string* name) {
@@ -133,21 +133,34 @@ void OpenGivenFile(const std::string* name) {
   ShowHelp = 0;
 }
 
-void ScanCommandLine(const std::vector<std::string>& arguments) {
+// True when a batch option has run, which ends the run.
+bool ScanCommandLine(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const std::string* name = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
-    if (option == "-?") return;
-    if (option == "-restore") RunBatchRestore();
-    if (option == "-merge") RunBatchMerge(name);
-    if (option == "-c") RunBatchClean(name);
-    if (option == "-as") RunBatchAdd(name, true);
-    if (option == "-af") RunBatchAdd(name, false);
+    if (option == "-?") return false;
+    if (option == "-restore") {
+      RunBatchRestore();
+      return true;
+    }
+    if (option == "-merge") {
+      RunBatchMerge(name);
+      return true;
+    }
+    if (option == "-c") {
+      RunBatchClean(name);
+      return true;
+    }
+    if (option == "-as" || option == "-af") {
+      RunBatchAdd(name, option == "-as");
+      return true;
+    }
     if (option == "-file") {
       OpenGivenFile(name);
-      return;
+      return false;
     }
   }
+  return false;
 }
 
 void InteractiveStart() {
@@ -166,7 +179,6 @@ void InteractiveStart() {
   DrawDirectoryList();
   if (SetupAtStart) SetupScreen();
   RunBrowser();
-  Terminate(0);
 }
 
 void Run(const std::vector<std::string>& arguments) {
@@ -208,11 +220,11 @@ void Run(const std::vector<std::string>& arguments) {
   if (!arguments.empty()) {
     ShowHelp = 1;
     ReadPNames = 0;
-    ScanCommandLine(arguments);
+    if (ScanCommandLine(arguments)) return;
   }
   if (ShowHelp) {
     PrintHelp();
-    Terminate(0);
+    return;
   }
   InteractiveStart();
 }
@@ -229,9 +241,14 @@ bool SearchIwad() {
 
 void AllocateWorkBuffers() {
   try {
-    FileList.assign(kFileListEntries, FileListEntry{});
-    WorkBufferA.assign(kWorkBufferSize, 0);
-    WorkBufferB.assign(kWorkBufferSize, 0);
+    // Room for the file selector's records, taken without touching it: the
+    // selector makes each record (zeroed) as it lists a file.
+    FileList.clear();
+    FileList.reserve(kFileListEntries);
+    WorkBufferA = {};
+    WorkBufferA = platform::ZeroPageBytes(kWorkBufferSize);
+    WorkBufferB = {};
+    WorkBufferB = platform::ZeroPageBytes(kWorkBufferSize);
     CopyBuffer.assign(kCopyBufferSize, 0);
   } catch (const std::bad_alloc&) {
     Terminate(3);
@@ -245,7 +262,10 @@ void ReleaseWorkBuffers() {
   CopyBuffer = {};
 }
 
-void Terminate(int16_t code) {
+namespace {
+
+// What Terminate does before it leaves; also the end of a run that returns.
+void EndRun(int16_t code) {
   auto& pc = Pc();
   if (ScreenSaved) {
     ResetTextMode();
@@ -270,6 +290,12 @@ void Terminate(int16_t code) {
   OpenWad.reset();
   if (MusicPlaying) StopMusic();
   if (BankLoaded) ReleaseBank();
+}
+
+}  // namespace
+
+void Terminate(int16_t code) {
+  EndRun(code);
   throw ProgramEnd{};
 }
 
@@ -291,6 +317,7 @@ int ZebMain(const std::vector<std::string>& arguments) {
   platform::PowerOn();
   try {
     Run(arguments);
+    EndRun(0);
   } catch (const ProgramEnd&) {
   } catch (const std::bad_alloc&) {
     // Out of memory anywhere ends as DOS programs ended then, after the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 
 #include "zeb/core/globals.h"
@@ -45,19 +44,20 @@ int64_t RecordsInFile(int64_t fileLength, int64_t offset, int64_t recordSize) {
 }
 
 // The records are read in pieces straight into the table, so that a large
-// directory is held once, not a second time as raw bytes.
+// directory is held once, not a second time as raw bytes. A piece is one
+// page: fresh memory for a larger one costs more than the reads it saves.
 void ReadDirectoryRecords() {
-  constexpr int32_t kPieceRecords = 4096;
+  constexpr int32_t kPieceRecords = 256;
   if (ResourceDirectory.size() < static_cast<size_t>(EntryCount)) ResourceDirectory.resize(EntryCount);
-  std::vector<uint8_t> piece(static_cast<size_t>(std::min(EntryCount, kPieceRecords)) * kRecordSize);
+  uint8_t piece[kPieceRecords * kRecordSize];
   OpenWad->Seek(DirectoryOffset);
   int32_t read = 0;
   while (read < EntryCount) {
     const int32_t want = std::min(EntryCount - read, kPieceRecords);
-    const int32_t got = static_cast<int32_t>(OpenWad->Read(piece.data(), static_cast<size_t>(want) * kRecordSize) /
-                                             kRecordSize);
+    const int32_t got =
+        static_cast<int32_t>(OpenWad->Read(piece, static_cast<size_t>(want) * kRecordSize) / kRecordSize);
     for (int32_t i = 0; i < got; ++i)
-      DecodeDirectoryRecord(piece.data() + static_cast<size_t>(i) * kRecordSize, ResourceDirectory[read + i]);
+      DecodeDirectoryRecord(piece + static_cast<size_t>(i) * kRecordSize, ResourceDirectory[read + i]);
     read += got;
     if (got < want) break;
   }
@@ -88,19 +88,23 @@ void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
   }
   if (PNamesTable.size() < PNameCount) PNamesTable.resize(PNameCount);
 
-  // The entry nearest the end of the directory carries a patch: sorted by
-  // name and then index, the last of a name is the one before the next name.
-  std::vector<std::pair<uint64_t, int>> byName(static_cast<size_t>(EntryCount));
-  for (int32_t i = 0; i < EntryCount; ++i) byName[static_cast<size_t>(i)] = {UpperNameKey(ResourceDirectory[i].name), i};
-  std::sort(byName.begin(), byName.end());
-
+  // The names sorted, then the directory walked in order: a later entry of
+  // a name replaces an earlier one, so each name ends with the entry nearest
+  // the end. (A patch list is far shorter than the directory it is matched
+  // against, so only the list is sorted.)
+  std::vector<std::pair<uint64_t, uint16_t>> byName(PNameCount);
   for (uint16_t p = 0; p < PNameCount; ++p) {
     PNameEntry& entry = PNamesTable[p];
     std::memcpy(entry.name, names.data() + static_cast<size_t>(p) * 8, 8);
     entry.name[8] = 0;
-    const uint64_t key = UpperNameKey(entry.name);
-    auto next = std::upper_bound(byName.begin(), byName.end(), std::pair<uint64_t, int>(key, INT32_MAX));
-    entry.resource = next != byName.begin() && std::prev(next)->first == key ? std::prev(next)->second : kNoResource;
+    entry.resource = kNoResource;
+    byName[p] = {UpperNameKey(entry.name), p};
+  }
+  std::sort(byName.begin(), byName.end());
+  for (int32_t i = 0; i < EntryCount && !byName.empty(); ++i) {
+    const uint64_t key = UpperNameKey(ResourceDirectory[i].name);
+    auto match = std::lower_bound(byName.begin(), byName.end(), std::pair<uint64_t, uint16_t>(key, 0));
+    for (; match != byName.end() && match->first == key; ++match) PNamesTable[match->second].resource = i;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,6 +175,35 @@ size_t DosFile::ReadAt(int64_t offset, void* buffer, size_t bytes) {
   }
   return done;
 }
+
+size_t DosFile::ReadPartsAt(int64_t offset, const ReadPart* parts, size_t count) {
+  if (count == 0 || offset < 0) return 0;
+  std::fflush(file_);
+  constexpr int kVectors = 64;  // per call; a few calls more cost less than a larger table on the stack
+  iovec vectors[kVectors];
+  size_t done = 0;
+  size_t next = 0;     // the first part not read completely
+  size_t doneInNext = 0;  // of which so many bytes are read
+  while (next < count) {
+    int used = 0;
+    for (size_t i = next; i < count && used < kVectors; ++i, ++used) {
+      const size_t skip = i == next ? doneInNext : 0;
+      vectors[used].iov_base = static_cast<char*>(parts[i].into) + skip;
+      vectors[used].iov_len = parts[i].bytes - skip;
+    }
+    const ssize_t got = preadv(fileno(file_), vectors, used, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+    // Past the parts the call filled.
+    size_t left = static_cast<size_t>(got) + doneInNext;
+    while (next < count && left >= parts[next].bytes) left -= parts[next++].bytes;
+    doneInNext = left;
+  }
+  return done;
+}
+
+void DosFile::Unbuffered() { std::setvbuf(file_, nullptr, _IONBF, 0); }
 
 size_t DosFile::Write(const void* buffer, size_t bytes) {
   if (bytes == 0) return 0;
