@@ -180,6 +180,16 @@ for op in range(4):
     for i, data in enumerate(pwads):
         put("batch_fuzzer", "op%d-%d.wad" % (op, i), bytes([op]) + data)
 
+# Lumps into an existing PWAD, through the batch and one at a time: a script
+# (count - 1, then a name choice and a size for each lump) before the file.
+# The names pick the file's own records (from the fifth on), so that some
+# replace records; a size above 200 makes a lump larger than a piece.
+scripts = [bytes([3, 4, 10, 5, 0, 2, 30, 4, 7]), bytes([7, 0, 1, 1, 2, 2, 250, 4, 0, 5, 9, 6, 3, 7, 100, 2, 3])]
+for i, data in enumerate(pwads + [build_wad(b"PWAD", [("THINGS", bytes(5)), ("A", bytes(3)), ("A", bytes(1))])]):
+    for k, script in enumerate(scripts):
+        put("pwad_batch_fuzzer", "pwad%d-%d.wad" % (i, k), script + data)
+put("pwad_batch_fuzzer", "new.wad", bytes([8 + 2, 1, 10, 2, 0, 3, 5]))
+
 # Sounds: WAV files as Python's wave module writes them (8-bit mono, 16-bit
 # stereo, one with a LIST chunk before the data) and a small VOC file.
 import wave
@@ -254,3 +264,12 @@ for i, mode in enumerate(("P", "RGBA", "RGB", "L", "LA", "1", "I;16")):
 put("music_transfer_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)
 put("music_transfer_fuzzer", "bare", score + bytes([0x30, 10, 0xC0, 8, 127, 0, 0xE0]))
 put("music_transfer_fuzzer", "short.mid", lump("D_RUNNIN", 600))
+
+
+# Maps: the first byte 0 reads five length-prefixed lumps, 1 a WAD file; the
+# second chooses zoom and pan. Freedoom's MAP01 cut to its first records.
+map_lumps = [("VERTEXES", 4 * 120), ("LINEDEFS", 14 * 100), ("SIDEDEFS", 30 * 100), ("SECTORS", 26 * 40),
+             ("THINGS", 10 * 50)]
+cut = [(name, lumps[name][:limit]) for name, limit in map_lumps]
+put("map_drawer_fuzzer", "lumps", bytes([0, 0x48]) + b"".join(struct.pack("<H", len(d)) + d for _, d in cut))
+put("map_drawer_fuzzer", "map.wad", bytes([1, 0x2C]) + build_wad(b"PWAD", [("MAP01", b"")] + cut[-1:] + cut[:-1]))

@@ -218,7 +218,9 @@ TEST(BrowserKeysTest, AltJumpsToTexturesAndPNamesOrSaysNotFound) {
 std::string MessageRow(const Screen& s) { return Text(s, 18, 11, 44); }
 
 // What RET and F3 do by the kind of the entry, with the viewers and the
-// exports not yet part of this test's concern: only the messages show.
+// exports not yet part of this test's concern: only the messages show. A
+// map's marker and level lumps open the map view; demos, speaker sounds and
+// unknown resources still cannot be shown.
 TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
   struct Case {
     std::string search;
@@ -228,7 +230,8 @@ TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
   const std::string cantShow = " \263     Can't show/play this resource!     \263 ";
   const std::string cantExport = " \263   Can't export. No GIF/WAV resource!   \263 ";
   const Case cases[] = {
-      {"things", {13}, cantShow},         {"demo1", {13}, cantShow},   {"dppistol", {13}, cantShow},
+      {"things", {13}, ""},               {"demo1", {13}, cantShow},   {"dppistol", {13}, cantShow},
+      {"map01", {13}, ""},                {"blockmap", {13}, ""},      {"genmidi", {13}, cantShow},
       {"playpal", {13}, cantShow},        {"possa1", {13}, ""},        {"dspistol", {13}, ""},
       {"things", {0, 61}, cantExport},    {"possa1", {0, 61}, ""},     {"dspistol", {0, 61}, ""},
       {"d_runnin", {0, 61}, ""},  // music goes out as MIDI: its dialog, no message

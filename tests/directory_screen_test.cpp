@@ -183,12 +183,12 @@ TEST(DirectoryScreenTest, LongNamesAndLargeSizesKeepTheirColumns) {
 
 TEST(DirectoryScreenTest, MessageBoxCoversTheMiddleUntilAKeyRedraws) {
   ScratchDir dir;
-  dir.Copy(kFreedoom2, "DOOM2.WAD");
+  dir.Write("DOOM2.WAD", NumberedWad(5));
   WriteDefaultConfig(dir);
   Driver driver(dir);
   ScreenRecorder recorder(driver);
-  // RET on MAP01: nothing to show, message 1. The arrow's scan code reaches
-  // the browser as the next key.
+  // RET on a lump of unknown kind: nothing to show, message 1. The arrow's
+  // scan code reaches the browser as the next key.
   driver.Key(13).Extended(80);
   driver.Run();
   ASSERT_GE(recorder.shots.size(), 4u);

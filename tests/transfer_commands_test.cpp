@@ -7,6 +7,7 @@
 
 #include "tests/batch_support.h"
 #include "tests/browser_support.h"
+#include "tests/transfer_support.h"
 #include "zeb/sound/sound_codecs.h"
 
 namespace zeb::testing {
@@ -19,28 +20,6 @@ enum : uint8_t { kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8
 // ZEB.CFG with "Put marked to ONE PWad" as given (1 NO, 2 YES) and the
 // primary formats GIF and WAV.
 void WriteConfig(const ScratchDir& dir, uint8_t onePwad) { dir.Write("ZEB.CFG", {1, 1, 1, 0, 0, 1, onePwad, 1, 1, 0, 0}); }
-
-// A picture of the game's format: every column one post of its own colour.
-Bytes Picture(int16_t width, int16_t height, int16_t left, int16_t top) {
-  Bytes out = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(height),
-               static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8),
-               static_cast<uint8_t>(top), static_cast<uint8_t>(top >> 8)};
-  out.resize(8 + 4 * width);
-  for (int x = 0; x < width; ++x) {
-    PutU32(out, 8 + 4 * x, static_cast<uint32_t>(out.size()));
-    out.push_back(0);
-    out.push_back(static_cast<uint8_t>(height));
-    for (int y = 0; y < height + 2; ++y) out.push_back(static_cast<uint8_t>(16 + x % 64));
-    out.push_back(0xFF);
-  }
-  return out;
-}
-
-Bytes SoundLump(uint16_t rate, size_t count) {
-  Bytes samples(count);
-  for (size_t i = 0; i < count; ++i) samples[i] = static_cast<uint8_t>(128 + (i % 50) - 25);
-  return sound::EncodeSoundLump(rate, samples.data(), samples.size());
-}
 
 std::set<std::string> FilesIn(const fs::path& folder) {
   std::set<std::string> names;
@@ -325,6 +304,30 @@ TEST(ImportTest, WrongKindOrUnreadableFileChangesNothing) {
   EXPECT_TRUE(ShotsShow(recorder, "Can't import. No GIF/WAV resource!"));
   EXPECT_TRUE(ShotsShow(recorder, "Error reading file!"));
   EXPECT_EQ(dir.Read("DOOM2.WAD"), iwad);
+}
+
+// The picture is built in "ZEB.TMP"; one that cannot be renewed (here a
+// folder of that name, not empty) must not be stored in its place.
+TEST(ImportTest, PictureImportThatCannotRenewZebTmpStoresNothing) {
+  ScratchDir dir;
+  const Bytes iwad = BuildWad("IWAD", {{"PICA", Picture(10, 12, 5, 9)}});
+  dir.Write("DOOM2.WAD", iwad);
+  WriteConfig(dir, 1);
+  {
+    Driver driver(dir);
+    driver.Extended(kF3).Key(13);  // PICA.GIF
+    driver.Run();
+  }
+  fs::create_directory(dir / "ZEB.TMP");
+  dir.Write("ZEB.TMP/OLD", Bytes(10, 'o'));
+  Driver driver(dir);
+  ScreenRecorder recorder(driver);
+  driver.Extended(kF7).Keys("\r\r\r\r\r").Key(13);  // name, sizes, offsets
+  driver.Extended(kF8).Keys("\rP.WAD\r\r\r\r\r").Key(13);
+  driver.Run();
+  EXPECT_TRUE(ShotsShow(recorder, "Error writing file!"));
+  EXPECT_EQ(dir.Read("DOOM2.WAD"), iwad);
+  EXPECT_FALSE(fs::exists(dir / "P.WAD"));
 }
 
 }  // namespace

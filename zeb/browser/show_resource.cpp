@@ -39,7 +39,9 @@ void ShowOrPlayResource() {
     EditPNames();
     saved.Restore();
   } else {
-    if (GraphicKind == 0 && SoundFlag == 0 && MusicFlag == 0 && TextScreenFlag == 0) ShowMessage(1);
+    // What no viewer takes may still be a map's marker or one of its lumps.
+    if (GraphicKind == 0 && SoundFlag == 0 && MusicFlag == 0 && TextScreenFlag == 0 && !ShowLevelMap())
+      ShowMessage(1);
     if (GraphicKind != 0) ShowGraphic();
     if (SoundFlag != 0 && (Settings[kSoundOutputSB] == 1 || Settings[kSoundOutputSP] == 1)) PlaySound();
     if (MusicFlag != 0) PlayMusic();

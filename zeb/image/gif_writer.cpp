@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "zeb/core/globals.h"
@@ -31,10 +30,37 @@ constexpr int kPoolLimit = 9895;
 constexpr int kLongestMatch = 96;  // a string of 97 pixels is never extended
 constexpr int kBlockSize = 267;
 // Every stored string adds at least 5 bytes to the pool, so the pool limit
-// clears the table before 1980 strings; at most half full, a lookup rarely
-// needs a second probe, and the table stays small enough for the cache.
-constexpr int kHashBits = 12;
+// clears the table before 1980 strings; at most a quarter full, a lookup
+// rarely needs a second probe, and the table stays small enough for the
+// cache.
+constexpr int kHashBits = 13;
 constexpr int kHashSlots = 1 << kHashBits;
+constexpr uint32_t kHashFactor = 0x9E3779B1u;
+
+// The hash of a string of one pixel, and of a string one pixel longer.
+uint32_t StartHash(uint32_t pixel) { return (pixel + 1) * kHashFactor; }
+uint32_t ExtendHash(uint32_t hash, uint32_t pixel) { return (hash + pixel + 1) * kHashFactor; }
+
+// What the encoder keeps from picture to picture: the slots of the string
+// table with the list of those in use (a table is emptied by clearing the
+// slots it used, which for the small pictures of a batch is far less than
+// all of them), and the room its sub-blocks gather in.
+struct EncoderStorage {
+  uint32_t slots[kHashSlots] = {};
+  uint16_t used[kHashSlots] = {};
+  int usedCount = 0;
+  std::vector<uint8_t> blocks;
+
+  void ClearTable() {
+    for (int i = 0; i < usedCount; ++i) slots[used[i]] = 0;
+    usedCount = 0;
+  }
+};
+
+EncoderStorage& Storage() {
+  static EncoderStorage storage;
+  return storage;
+}
 
 // The string table. A string is a shorter string (or a single pixel) plus
 // one pixel and is never stored twice while the table lasts, so it is known
@@ -44,79 +70,99 @@ constexpr int kHashSlots = 1 << kHashBits;
 // since that count decides when the table is cleared. Which slot a string
 // takes does not change the output: the table is never full, so a lookup
 // always ends at the string or at an empty slot.
+//
+// The slot is found from a hash of the string's pixels, carried from pixel
+// to pixel, not from the prefix's code: the next probe then does not wait
+// for the one before it, and the processor runs ahead on the likely match.
 class LzwEncoder {
  public:
-  LzwEncoder(DosFile& file, int codeSize, uint32_t* hash)
+  LzwEncoder(DosFile& file, int codeSize)
       : file_(file),
         codeSize_(codeSize),
         clearCode_(1 << codeSize),
         endCode_(clearCode_ + 1),
         codeWidth_(codeSize + 1),
-        hash_(hash) {
+        storage_(Storage()) {
     std::memset(block_, 0, sizeof block_);
     ResetTable();
   }
+  ~LzwEncoder() {
+    storage_.ClearTable();
+    storage_.blocks.clear();
+  }
 
-  // Encodes pixels; the state lives in locals inside the loop, where the
-  // byte stores of the packer cannot force it back to memory.
+  // Encodes pixels. A pixel that extends the current string to one in the
+  // table costs a hash step and a probe; everything else is left to
+  // EndString, out of the way of that loop.
   void Encode(const uint8_t* pixels, int count) {
-    int length = length_, code = currentCode_, issued = codesIssued_, stored = stringsStored_, pool = poolUsed_;
-    int width = codeWidth_;
-    uint32_t* const hash = hash_;
-    const int endCode = endCode_;
-
+    int length = length_, code = currentCode_;
+    uint32_t stringHash = stringHash_;
+    const uint32_t* const slots = storage_.slots;
     for (int i = 0; i < count; ++i) {
       const uint32_t p = pixels[i];
       if (++length == 1) {
         code = static_cast<int>(p);
+        stringHash = StartHash(p);
         continue;
       }
+      stringHash = ExtendHash(stringHash, p);
       const uint32_t key = static_cast<uint32_t>(code) << 8 | p;
-      uint32_t slot = (key * 0x9E3779B1u) >> (32 - kHashBits);
+      uint32_t slot = stringHash >> (32 - kHashBits);
       uint32_t entry;
-      while ((entry = hash[slot]) != 0 && entry >> 12 != key) slot = (slot + 1) & (kHashSlots - 1);
+      while ((entry = slots[slot]) != 0 && entry >> 12 != key) slot = (slot + 1) & (kHashSlots - 1);
       if (entry != 0 && length <= kLongestMatch) {
         code = static_cast<int>(entry & 0xFFF);
         continue;
       }
-
-      WriteCode(code, width);
-      ++issued;
-      if (entry == 0) {
-        hash[slot] = key << 12 | static_cast<uint32_t>(endCode + issued);
-        pool += length + 3;
-        ++stored;
-      }
-      // (A string already stored at 97 pixels uses its code number up.)
-      length = 1;
-      code = static_cast<int>(p);
-      if ((1 << width) == endCode + issued) ++width;
-
-      if (endCode + issued > 4093 || stored > 4100 || pool > kPoolLimit) {
-        WriteCode(code, width);
-        codesIssued_ = issued;
-        codeWidth_ = width;
-        WidenAfterExtraCode();
-        ResetTable();
-        length = 0, issued = 0, stored = 0, pool = 1, width = codeWidth_;
-      }
+      length_ = length;
+      currentCode_ = code;
+      EndString(p, key, slot, entry == 0);
+      length = length_;
+      code = currentCode_;
+      stringHash = StartHash(p);
     }
-    length_ = length, currentCode_ = code, codesIssued_ = issued, stringsStored_ = stored, poolUsed_ = pool;
-    codeWidth_ = width;
+    length_ = length, currentCode_ = code, stringHash_ = stringHash;
   }
 
+  // Whether the sub-blocks could not be written.
+  bool failed() const { return failed_; }
+
+  // The last codes; then the sub-blocks, kept until now, go to the file in
+  // one piece.
   void Finish() {
     if (length_ >= 1) {
       WriteCode(currentCode_, codeWidth_);
       WidenAfterExtraCode();
     }
     WriteCode(endCode_, codeWidth_);
+    if (file_.Write(storage_.blocks.data(), storage_.blocks.size()) != storage_.blocks.size()) failed_ = true;
+    storage_.blocks.clear();
   }
 
-  // Whether a sub-block could not be written.
-  bool failed() const { return failed_; }
-
  private:
+  // The current string cannot take pixel p: its code goes out, the string
+  // with p (key, at slot when it is new) is stored, and p starts the next.
+  [[gnu::noinline]] void EndString(uint32_t p, uint32_t key, uint32_t slot, bool isNew) {
+    WriteCode(currentCode_, codeWidth_);
+    ++codesIssued_;
+    const int newCode = endCode_ + codesIssued_;
+    if (isNew) {
+      storage_.slots[slot] = key << 12 | static_cast<uint32_t>(newCode);
+      storage_.used[storage_.usedCount++] = static_cast<uint16_t>(slot);
+      poolUsed_ += length_ + 3;
+      ++stringsStored_;
+    }
+    // (A string already stored at 97 pixels uses its code number up.)
+    length_ = 1;
+    currentCode_ = static_cast<int>(p);
+    if ((1 << codeWidth_) == newCode) ++codeWidth_;
+    if (newCode > 4093 || stringsStored_ > 4100 || poolUsed_ > kPoolLimit) {
+      WriteCode(currentCode_, codeWidth_);
+      WidenAfterExtraCode();
+      ResetTable();
+    }
+  }
+
   // A decoder adds a table entry for every code but the first after a clear,
   // and widens its codes as soon as the table reaches the next power of two.
   // The code written before a clear or the end code counts as well, so the
@@ -133,7 +179,7 @@ class LzwEncoder {
     stringsStored_ = 0;
     poolUsed_ = 1;
     codeWidth_ = codeSize_ + 1;
-    std::memset(hash_, 0, kHashSlots * sizeof(uint32_t));
+    storage_.ClearTable();
   }
 
   // Codes are packed least significant bit first; a sub-block goes out as
@@ -151,7 +197,7 @@ class LzwEncoder {
     if (byteIndex_ > 251 || end) {
       if (end && bitPosition_ > 0) ++byteIndex_;
       block_[0] = static_cast<uint8_t>(byteIndex_ - 1);
-      if (file_.Write(block_, byteIndex_) != static_cast<size_t>(byteIndex_)) failed_ = true;
+      storage_.blocks.insert(storage_.blocks.end(), block_, block_ + byteIndex_);
       std::memmove(block_ + 1, block_ + byteIndex_, 5);
       std::memset(block_ + 6, 0, kBlockSize - 6);
       byteIndex_ = 1;
@@ -163,15 +209,16 @@ class LzwEncoder {
   const int clearCode_;
   const int endCode_;
   int codeWidth_;
-  uint32_t* hash_;
+  EncoderStorage& storage_;
   int length_ = 0;  // pixels of the current string
   int poolUsed_ = 1;
   int stringsStored_ = 0;
   int codesIssued_ = 0;
   int currentCode_ = 0;
+  uint32_t stringHash_ = 0;  // of the current string
+  bool failed_ = false;
   int byteIndex_ = 1;
   int bitPosition_ = 0;
-  bool failed_ = false;
   uint8_t block_[kBlockSize];
 };
 
@@ -237,8 +284,6 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
                   const uint8_t* localColourMap) {
   GifOutput& gif = Output();
   if (!gif.open) return -1;
-  std::unique_ptr<uint32_t[]> hash(new (std::nothrow) uint32_t[kHashSlots]);
-  if (!hash) return -2;
 
   if (localColourCount > 256) localColourCount = 256;
   bool local = localColourCount > 0;
@@ -257,14 +302,15 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
   if (local && !WriteColourTable(*gif.file, codeSize, localColourCount, localColourMap)) return -3;
   if (gif.file->Write(descriptor + 10, 1) != 1) return -3;
 
-  LzwEncoder encoder(*gif.file, codeSize, hash.get());
+  LzwEncoder encoder(*gif.file, codeSize);
   static const int kFirstRow[5] = {0, 4, 2, 1, 0};
   static const int kRowStep[5] = {8, 8, 4, 2, 1};
   const uint8_t mask = static_cast<uint8_t>((1 << gif.tableBits) - 1);
   const uint8_t* bitmap = WorkBufferA.data();
+  const bool bitmapWhole = WorkBufferA.size() >= kWorkBufferSize;
   const int rows = height > 0 ? height : 0;
   const int columns = width > 0 ? width : 0;
-  std::vector<uint8_t> row(static_cast<size_t>(columns));
+  std::vector<uint8_t> row;
   int pass = interlaced ? 0 : 4;
   int y = kFirstRow[pass];
   for (int visited = 0; visited < rows; ++visited) {
@@ -273,11 +319,14 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
       y = kFirstRow[pass];
     }
     // The bitmap holds 320 x 200 pixels; anything beyond it is written as 0.
-    const bool rowInside = y < 200 && WorkBufferA.size() >= kWorkBufferSize;
-    const int inside = rowInside ? (columns < 320 ? columns : 320) : 0;
-    for (int x = 0; x < inside; ++x) row[x] = bitmap[y * 320 + x] & mask;
-    std::fill(row.begin() + inside, row.begin() + columns, 0);
-    encoder.Encode(row.data(), columns);
+    const int inside = bitmapWhole && y < 200 ? std::min(columns, 320) : 0;
+    if (inside == columns && mask == 0xFF) {
+      encoder.Encode(bitmap + y * 320, columns);
+    } else {
+      row.assign(static_cast<size_t>(columns), 0);
+      for (int x = 0; x < inside; ++x) row[x] = bitmap[y * 320 + x] & mask;
+      encoder.Encode(row.data(), columns);
+    }
     y += kRowStep[pass];
   }
   encoder.Finish();

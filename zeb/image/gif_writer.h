@@ -14,9 +14,10 @@ int BitsForCount(int n);
 // A colour resolution of 0 is derived from the map.
 int GifCreate(int width, int height, int colourCount, const uint8_t* colourMap, int colourResolution,
               const char* fileName);
-// 0; -1 without an open GIF; -2 without memory for the encoder; -3 when the
-// descriptor, the local table, the image data or the closing zero byte
-// cannot be written (the GIF stays open for GifClose).
+// 0; -1 without an open GIF; -3 when the descriptor, the local table, the
+// image data or the closing zero byte cannot be written (the GIF stays open
+// for GifClose). (-2, no memory for the encoder, does not occur: its table
+// is kept from picture to picture.)
 // A local colour count of 0 means no local table.
 int GifWriteImage(int width, int height, int left, int top, bool interlaced, int localColourCount,
                   const uint8_t* localColourMap);

@@ -2,6 +2,7 @@
 // sound, or into a PWAD; and the batch rule over the marked resources.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "zeb/browser/browser.h"
 #include "zeb/browser/classify.h"
@@ -13,7 +14,9 @@
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/transfer_dialogs.h"
+#include "zeb/transfer/wad_read_ahead.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
@@ -42,6 +45,20 @@ bool RefusedAsOpenWad() {
   return true;
 }
 
+// The current picture into WorkBufferA at (0, 0), as DrawPicture draws it
+// from the open WAD, but read through the batch's read-ahead.
+void DrawCurrentPicture() {
+  static std::vector<uint8_t> lump;
+  const int32_t offset = Current().offset;
+  if (!OpenWad || offset < 0) return;
+  int64_t size = WadLumpSizeAt(offset);
+  const int64_t rest = WadLength() - offset;
+  if (size > rest) size = rest > 0 ? rest : 0;
+  lump.resize(static_cast<size_t>(size));
+  const size_t got = ReadWad(offset, lump.size(), lump.data());
+  DrawPictureData(lump.data(), static_cast<int32_t>(got), 0, 0, 0, 0, 320, 200, WorkBufferA.data());
+}
+
 }  // namespace
 
 void RunForMarked(void (*command)()) {
@@ -53,12 +70,15 @@ void RunForMarked(void (*command)()) {
       Running() { BatchRunning = true; }
       ~Running() { BatchRunning = before; }
     } running;
+    WadReadAhead readAhead;
+    PwadBatch pwads;
     for (int i = 0; i < EntryCount; ++i) {
       if (ResourceDirectory[static_cast<size_t>(i)].mark != 1) continue;
       PositionOnEntry(i);
       DrawDirectoryList();
       command();
     }
+    pwads.End();
   }
   saved.Restore();
   CurrentEntry = CurrentIndex();
@@ -105,8 +125,11 @@ void ExportImage() {
     return;
   }
   if (RefusedAsOpenWad()) return;
-  std::fill(WorkBufferA.begin(), WorkBufferA.end(), kBackground);
-  DrawPicture(Current().offset, 0, 0, 0, 0, 320, 200, WorkBufferA.data());
+  // The writer takes the top-left PictureSizeX x PictureSizeY pixels: only
+  // they need the background under the picture.
+  const int columns = std::clamp<int>(PictureSizeX, 0, 320), rows = std::clamp<int>(PictureSizeY, 0, 200);
+  for (int y = 0; y < rows; ++y) std::fill_n(WorkBufferA.begin() + y * 320, columns, kBackground);
+  DrawCurrentPicture();
   const bool written = IsPngName(FirstFieldText) ? WritePngExport(PictureSizeX, PictureSizeY)
                                                  : WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();

@@ -15,6 +15,7 @@
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/music_transfer.h"
 #include "zeb/transfer/png_infile.h"
+#include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
@@ -45,6 +46,7 @@ char ReaderLetter(const char* name, char a, char b) {
 }
 
 void Fail(int16_t message) {
+  SettlePwadBatch();
   RedrawDirectory();
   ShowMessage(message);
 }
@@ -71,6 +73,17 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   return true;
 }
 
+// "ZEB.TMP" created afresh and empty; false when that cannot be done.
+bool EmptyTempFile() {
+  auto file = DosFile::Open(kTempName, "wb");
+  return file && file->Close();
+}
+
+int64_t TempFileLength() {
+  auto file = DosFile::Open(kTempName, "rb");
+  return file ? file->Length() : 0;
+}
+
 // Builds "ZEB.TMP" from the picture file named by FirstFieldText (a PNG is
 // already read); the message to show when that fails, or 0.
 int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY, const PngInfile& png) {
@@ -82,11 +95,13 @@ int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offs
   const int read = reader == 'n' ? TakePngPixels(png) : reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
   if (read < 0) return kErrorReading;
   // The picture builder reports nothing: an old "ZEB.TMP" must not pass for
-  // the new picture.
-  platform::DosDelete(kTempName);
-  if (platform::DosFileExists(kTempName)) return kErrorWriting;
+  // the new picture. It is emptied first, and what the builder writes is
+  // never empty. (Deleted instead, the name would be missing, and looking
+  // for it in another case reads the whole folder, for every picture of a
+  // batch.)
+  if (!EmptyTempFile()) return kErrorWriting;
   BitmapToPicture(sizeX, sizeY, offsetX, offsetY);
-  return platform::DosFileExists(kTempName) ? 0 : kErrorWriting;
+  return TempFileLength() > 0 ? 0 : kErrorWriting;
 }
 
 // Builds "ZEB.TMP" from the sound file named by FirstFieldText; the message
@@ -109,6 +124,9 @@ const char* Title(Content content, Target target) {
 void RunImport(Content content, Target target) {
   CurrentEntry = CurrentIndex();
   const bool picture = content == Content::kPicture && GraphicKind == 1;
+  // The size prompts wait for the user: meanwhile the PWAD of a batch is
+  // complete on disk.
+  if (picture) SettlePwadBatch();
   const std::string fields = LabelLine("Infile:", target == Target::kIwad ? "" : "Outfile:");
   if (picture)
     DrawTransferBox(10, Title(content, target),
@@ -186,14 +204,18 @@ void ImportRawToPwad() { RunImport(Content::kRaw, Target::kPwad); }
 
 void ImportByKind(int key) {
   const Target target = key == kF7 ? Target::kIwad : key == kF8 ? Target::kPwad : Target::kRaw;
-  if (GraphicKind != 0)
+  if (GraphicKind != 0) {
     RunImport(Content::kPicture, target);
-  else if (SoundFlag != 0)
+  } else if (SoundFlag != 0) {
     RunImport(Content::kSound, target);
-  else if (MusicFlag != 0)
+  } else if (MusicFlag != 0) {
+    // Music imports may ask and tell: the PWAD of a batch is complete first.
+    SettlePwadBatch();
     ImportMusic(key);
-  else
+  } else {
+    SettlePwadBatch();
     ShowMessage(kCannotImport);
+  }
 }
 
 void RunImportKey(int key) {

@@ -8,6 +8,9 @@
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/transfer/pwad_batch_writer.h"
+#include "zeb/transfer/pwad_layout.h"
+#include "zeb/transfer/wad_read_ahead.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
@@ -85,47 +88,31 @@ class FileRestore {
   std::vector<Piece> kept_;
 };
 
-bool SameName(const char* a, const char* b) { return std::strncmp(a, b, 8) == 0; }
-
 void RedrawAndShow(int16_t message) {
+  // What a batch still owes the user comes first.
+  SettlePwadBatch();
   DrawDirectoryScreen();
   DrawDirectoryList();
   ShowMessage(message);
 }
 
-// The header of an existing output file: a WAD whose directory lies inside it.
-bool ReadWadHeader(DosFile& file, uint8_t* header, int32_t& count, int32_t& directory, int64_t length) {
-  if (!file.Seek(0) || file.Read(header, kHeaderSize) != kHeaderSize) return false;
-  if (std::memcmp(header, "IWAD", 4) != 0 && std::memcmp(header, "PWAD", 4) != 0) return false;
-  count = static_cast<int32_t>(platform::LoadLe32(header + 4));
-  directory = static_cast<int32_t>(platform::LoadLe32(header + 8));
-  return count >= 0 && directory >= kHeaderSize &&
-         directory + static_cast<int64_t>(count) * kRecordSize <= length;
-}
-
 StoreResult WriteIntoPwad(DosFile& pwad, bool created, const char* lumpName, const LumpSource& source) {
   const int64_t length = pwad.Length();
-  int32_t count = 0, directory = kHeaderSize;
+  int32_t directory = kHeaderSize;
   uint8_t oldHeader[kHeaderSize];
-  if (!created && !ReadWadHeader(pwad, oldHeader, count, directory, length)) return StoreResult::kWriteError;
+  std::vector<uint8_t> records;
+  if (!created && !ReadPwadDirectory(pwad, length, oldHeader, directory, records)) return StoreResult::kWriteError;
+  const int32_t count = static_cast<int32_t>(records.size() / kRecordSize);
 
   if (SecondDirectory.size() < static_cast<size_t>(count)) SecondDirectory.resize(count);
-  std::vector<uint8_t> records(static_cast<size_t>(count) * kRecordSize);
-  if (!pwad.Seek(directory) || pwad.Read(records.data(), records.size()) != records.size())
-    return StoreResult::kWriteError;
   for (int32_t i = 0; i < count; ++i) DecodeDirectoryRecord(records.data() + i * kRecordSize, SecondDirectory[i]);
 
-  // The new data go over the old directory, which is now in memory; when
-  // other data follow that directory they stay, and the new data go behind
-  // them.
-  const bool directoryAtEnd = directory + static_cast<int64_t>(count) * kRecordSize >= length;
-  const int64_t at = created ? kHeaderSize : directoryAtEnd ? directory : length;
+  const int64_t at = created ? kHeaderSize : DataPosition(directory, static_cast<size_t>(count), length);
 
   std::vector<WadDirEntry> kept;
   kept.reserve(static_cast<size_t>(count) + 1);
-  const bool level = IsLevelLumpName(lumpName);
   for (int32_t i = 0; i < count; ++i)
-    if (level || !SameName(SecondDirectory[i].name, lumpName)) kept.push_back(SecondDirectory[i]);
+    if (KeepsRecord(SecondDirectory[i].name, lumpName)) kept.push_back(SecondDirectory[i]);
   WadDirEntry added;
   std::memcpy(added.name, lumpName, 8);
   added.offset = static_cast<int32_t>(at);
@@ -133,8 +120,7 @@ StoreResult WriteIntoPwad(DosFile& pwad, bool created, const char* lumpName, con
   kept.push_back(added);
 
   const int64_t newDirectory = at + source.length;
-  if (source.length < 0 || newDirectory + static_cast<int64_t>(kept.size()) * kRecordSize > INT32_MAX)
-    return StoreResult::kWriteError;
+  if (source.length < 0 || !FitsWadOffsets(newDirectory, kept.size())) return StoreResult::kWriteError;
 
   FileRestore restore(pwad, length);
   if (!created) {
@@ -143,9 +129,7 @@ StoreResult WriteIntoPwad(DosFile& pwad, bool created, const char* lumpName, con
   }
 
   uint8_t header[kHeaderSize];
-  std::memcpy(header, "PWAD", 4);
-  platform::StoreLe32(header + 4, static_cast<uint32_t>(kept.size()));
-  platform::StoreLe32(header + 8, static_cast<uint32_t>(newDirectory));
+  EncodePwadHeader(kept.size(), newDirectory, header);
   StoreResult result = CopyLump(source, pwad, at);
   if (result == StoreResult::kDone &&
       !(WriteWadDirectory(pwad, newDirectory, kept.data(), kept.size()) && pwad.Seek(0) &&
@@ -171,17 +155,14 @@ bool WriteWadDirectory(DosFile& file, int64_t at, const WadDirEntry* entries, si
 }
 
 StoreResult PutLumpIntoPwad(const std::string& pwadName, const char* lumpName, const LumpSource& source) {
-  auto pwad = DosFile::Open(pwadName, "rb+");
+  if (PwadBatchRunning()) return PutLumpIntoBatch(pwadName, lumpName, source);
+  return PutOneLumpIntoPwad(pwadName, lumpName, source);
+}
+
+StoreResult PutOneLumpIntoPwad(const std::string& pwadName, const char* lumpName, const LumpSource& source) {
   bool created = false;
-  if (pwad) {
-    // The open WAD would lose its magic and, with it, its directory.
-    if (OpenWad && pwad->SameFileAs(*OpenWad)) return StoreResult::kWriteError;
-  } else {
-    if (platform::DosFileExists(pwadName)) return StoreResult::kWriteError;
-    pwad = DosFile::Open(pwadName, "wb+");
-    if (!pwad) return StoreResult::kWriteError;
-    created = true;
-  }
+  auto pwad = OpenPwadForUpdate(pwadName, created);
+  if (!pwad) return StoreResult::kWriteError;
   StoreResult result = WriteIntoPwad(*pwad, created, lumpName, source);
   if (!pwad->Close() && result == StoreResult::kDone) result = StoreResult::kWriteError;
   if (created && result != StoreResult::kDone) platform::DosDelete(pwadName);
@@ -247,6 +228,7 @@ void WriteResourceToIwad() {
       result = StoreResult::kWriteError;
   }
   input->Close();
+  ForgetWadReadAhead();
   if (result == StoreResult::kDone) {
     entry = updated;
     DirectoryOffset = static_cast<int32_t>(newDirectory);

@@ -49,7 +49,11 @@ bool WriteWadDirectory(platform::DosFile& file, int64_t at, const WadDirEntry* e
 // lump name keeps them all), then the new record, and the magic "PWAD".
 // A file that is not a WAD, or the open WAD itself, is refused untouched.
 // A failed write puts the file back as it was (a new file is removed).
+// While a batch over the marked resources runs, the batch writer takes the
+// lump (pwad_batch_writer.h); the file comes out the same.
 StoreResult PutLumpIntoPwad(const std::string& pwadName, const char* lumpName, const LumpSource& source);
+// The same, one lump at a time, whether a batch runs or not.
+StoreResult PutOneLumpIntoPwad(const std::string& pwadName, const char* lumpName, const LumpSource& source);
 
 // The file named by FirstFieldText becomes the data of the entry CurrentEntry
 // of OpenWad: in place when it is no larger, else behind the end of the file

@@ -29,19 +29,6 @@ inline void PutPixel(uint8_t* dest, int x, int y, uint8_t colour) {
 
 inline int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(platform::LoadLe16(p)); }
 
-// The size of the lump that starts at offset: the largest directory entry
-// there (markers of size 0 may share the offset), or the rest of the file.
-int32_t LumpSizeAt(int32_t offset) {
-  int32_t size = -1;
-  for (int32_t i = 0; i < EntryCount && i < static_cast<int32_t>(ResourceDirectory.size()); ++i)
-    if (ResourceDirectory[i].offset == offset && ResourceDirectory[i].size > size) size = ResourceDirectory[i].size;
-  if (size < 0 && OpenWad) {
-    int64_t rest = OpenWad->Length() - offset;
-    size = rest > 0 ? static_cast<int32_t>(rest) : 0;
-  }
-  return size < 0 ? 0 : size;
-}
-
 void DrawFlat(const uint8_t* lump, int32_t size, int x0, int y0, uint8_t* dest) {
   // The flat layout frames the viewer's square wherever the flat goes.
   if (WindowAndRealPalette()) DrawPictureFrame(dest, 128, 68, kFlatSide, kFlatSide);
@@ -56,6 +43,17 @@ void DrawFlat(const uint8_t* lump, int32_t size, int x0, int y0, uint8_t* dest) 
 }
 
 }  // namespace
+
+int32_t LumpSizeAt(int32_t offset) {
+  int32_t size = -1;
+  for (int32_t i = 0; i < EntryCount && i < static_cast<int32_t>(ResourceDirectory.size()); ++i)
+    if (ResourceDirectory[i].offset == offset && ResourceDirectory[i].size > size) size = ResourceDirectory[i].size;
+  if (size < 0 && OpenWad) {
+    int64_t rest = OpenWad->Length() - offset;
+    size = rest > 0 ? static_cast<int32_t>(rest) : 0;
+  }
+  return size < 0 ? 0 : size;
+}
 
 void DrawPictureFrame(uint8_t* dest, int16_t x16, int16_t y16, int16_t w16, int16_t h16) {
   const uint8_t colour = Settings[kPaletteChoice] == 1 ? 35 : 4;

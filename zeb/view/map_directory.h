@@ -1,0 +1,23 @@
+// Finds the map a directory entry belongs to and reads its lumps from the
+// open WAD. A map is a marker entry (any name: MAP01, E1M1, a PWAD's own)
+// followed by a run of the ten level lumps, THINGS to BLOCKMAP.
+#pragma once
+
+#include "zeb/view/map_lumps.h"
+
+namespace zeb {
+
+struct MapLocation {
+  int marker = -1;  // the marker's entry; -1 when the run opens the directory
+  int first = 0;    // the run of level lumps: entries first .. end - 1
+  int end = 0;
+};
+
+// Whether entry is a map's marker or one of its level lumps; where the map is.
+bool FindLevelMap(int entry, MapLocation& where);
+
+// Reads the map's lumps from OpenWad, each only within its directory entry
+// and the file.
+LevelMap ReadLevelMap(const MapLocation& where);
+
+}  // namespace zeb
