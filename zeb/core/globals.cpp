@@ -23,7 +23,7 @@ std::string StartDirectory;
 std::vector<FileListEntry> FileList;
 platform::ZeroPageBytes WorkBufferA;
 platform::ZeroPageBytes WorkBufferB;
-std::vector<uint8_t> CopyBuffer;
+platform::ZeroPageBytes CopyBuffer;
 uint8_t BankLoaded = 1;
 uint8_t ScreenSaved = 0;
 uint8_t ShowHelp = 0;

@@ -27,9 +27,7 @@ using platform::Pc;
 // instead: a throw costs every run the unwinder and its tables.
 struct ProgramEnd {};
 
-// DOS's directory table sizes; the directory tables grow past them when a
-// WAD holds more.
-constexpr size_t kInitialDirectoryEntries = 3500;
+// DOS's file list size; the list grows past it when a folder holds more.
 constexpr size_t kFileListEntries = 1500;
 
 void PrintHelp() {
@@ -183,13 +181,11 @@ void InteractiveStart() {
 
 void Run(const std::vector<std::string>& arguments) {
   try {
-    // Room for DOS's 3500 records, taken without touching it: the readers
-    // size the tables to the records a file really holds, and nothing reads
-    // beyond them, so zeroing them here would only cost page faults.
+    // The directory tables start empty: the readers size them to the
+    // records a file really holds (DOS's 3500 would be too few for Doom II
+    // WADs anyway), and a run that reads no WAD, the help, takes nothing.
     ResourceDirectory.clear();
-    ResourceDirectory.reserve(kInitialDirectoryEntries);
     SecondDirectory.clear();
-    SecondDirectory.reserve(kInitialDirectoryEntries);
     ScreenSave.assign(platform::kTextBytes, 0);
   } catch (const std::bad_alloc&) {
     Terminate(3);
@@ -249,7 +245,8 @@ void AllocateWorkBuffers() {
     WorkBufferA = platform::ZeroPageBytes(kWorkBufferSize);
     WorkBufferB = {};
     WorkBufferB = platform::ZeroPageBytes(kWorkBufferSize);
-    CopyBuffer.assign(kCopyBufferSize, 0);
+    CopyBuffer = {};
+    CopyBuffer = platform::ZeroPageBytes(kCopyBufferSize);
   } catch (const std::bad_alloc&) {
     Terminate(3);
   }
@@ -314,7 +311,8 @@ bool ReachesBrowser(const std::vector<std::string>& arguments) {
 int ZebMain(const std::vector<std::string>& arguments) {
   ResetGlobals();
   Pc().Reset();
-  platform::PowerOn();
+  // The help and the batch operations play nothing: they run without a card.
+  platform::PowerOn(ReachesBrowser(arguments));
   try {
     Run(arguments);
     EndRun(0);

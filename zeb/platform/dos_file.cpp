@@ -41,14 +41,21 @@ std::string UpperCase(std::string text) {
 
 // The names of the folder searched last, kept while the folder's inode and
 // modification time stay the same: creating a thousand files in one folder
-// would otherwise read that folder a thousand times.
+// would otherwise read that folder a thousand times. They are kept only from
+// the third search of one folder on: a run that looks for a file or two
+// (the settings at start) reads the folder and builds nothing.
 struct FolderNames {
   bool valid = false;
   std::string dir;
   ino_t inode = 0;
   timespec modified{};
   std::unordered_map<std::string, std::string> byUpperName;  // the first of each
+  std::string searchedDir;
+  ino_t searchedInode = 0;
+  int searches = 0;
 };
+
+constexpr int kSearchesBeforeKeeping = 3;
 
 FolderNames& LastFolder() {
   static FolderNames folder;
@@ -66,6 +73,23 @@ std::string MatchComponent(const std::string& dir, const std::string& component)
   if (stat(path, &info) != 0) return component;
   FolderNames& folder = LastFolder();
   if (!folder.valid || folder.dir != dir || folder.inode != info.st_ino || !SameTime(folder.modified, info.st_mtim)) {
+    const bool sameFolder = folder.searchedDir == dir && folder.searchedInode == info.st_ino;
+    folder.searches = sameFolder ? folder.searches + 1 : 1;
+    folder.searchedDir = dir;
+    folder.searchedInode = info.st_ino;
+    if (folder.searches < kSearchesBeforeKeeping) {
+      DIR* handle = opendir(path);
+      if (handle == nullptr) return component;
+      std::string match = component;
+      while (dirent* entry = readdir(handle)) {
+        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+          match = entry->d_name;
+          break;
+        }
+      }
+      closedir(handle);
+      return match;
+    }
     DIR* handle = opendir(path);
     if (handle == nullptr) return component;
     folder.valid = true;

@@ -53,7 +53,12 @@ void SafeFileName(int field) {
   ReplaceUnsafeBytes(text);
 }
 
-void SetField(char* field, const std::string& text) { std::snprintf(field, 13, "%s", text.c_str()); }
+// A field holds 12 characters; a longer text is cut.
+void SetField(char* field, const std::string& text) {
+  const size_t length = strnlen(text.c_str(), 12);
+  std::memcpy(field, text.c_str(), length);
+  field[length] = '\0';
+}
 
 std::string ProposedFileName(int entry, const char* extension, bool vileRule) {
   SetField(FirstFieldText, ResourceDirectory[static_cast<size_t>(entry)].name);
