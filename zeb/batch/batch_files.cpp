@@ -61,7 +61,8 @@ bool OutputFile::Write(const void* bytes, size_t size) {
     failed_ = file_.Write(bytes, size) != size;
     return !failed_;
   }
-  std::memcpy(collection_->bytes + used_, bytes, size);
+  // An empty vector's data() may be null, which memcpy must not be given.
+  if (size > 0) std::memcpy(collection_->bytes + used_, bytes, size);
   used_ += size;
   return true;
 }

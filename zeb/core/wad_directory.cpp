@@ -1,6 +1,7 @@
 #include "zeb/core/wad_directory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/zero_pages.h"
 
 namespace zeb {
 
@@ -26,14 +28,26 @@ constexpr int kRecordSize = kDirectoryRecordSize;
 int32_t LittleEndian32(const uint8_t* bytes) { return static_cast<int32_t>(platform::LoadLe32(bytes)); }
 
 // A name of up to 8 characters, upper-cased as DOS does (a to z only) and
-// NUL-padded, as one number: the start-up compares thousands of them.
+// NUL-padded, as one number: the start-up compares thousands of them, so
+// the eight bytes are worked on at once.
 uint64_t UpperNameKey(const char* name) {
-  char upper[8] = {};
-  for (size_t i = 0; i < 8 && name[i] != 0; ++i)
-    upper[i] = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+  static_assert(std::endian::native == std::endian::little, "the first name byte is the lowest");
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
   uint64_t key;
-  std::memcpy(&key, upper, sizeof key);
-  return key;
+  std::memcpy(&key, name, sizeof key);
+  // Whatever follows the first NUL is padding. (The lowest flagged byte of
+  // this test is always the first zero byte.)
+  const uint64_t zeros = (key - kOnes) & ~key & kHigh;
+  if (zeros != 0) {
+    const int bits = std::countr_zero(zeros) & ~7;  // the first NUL's bit offset
+    key &= bits == 0 ? 0 : ~uint64_t{0} >> (64 - bits);
+  }
+  // Bytes from 'a' to 'z' (high bit clear) lose 20h.
+  const uint64_t low7 = key & ~kHigh;
+  const uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
+  const uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;
+  const uint64_t lower = atLeastA & ~aboveZ & ~key & kHigh;
+  return key - (lower >> 2);
 }
 
 // How many records of the given size fit between offset and the end of the
@@ -48,7 +62,10 @@ int64_t RecordsInFile(int64_t fileLength, int64_t offset, int64_t recordSize) {
 // page: fresh memory for a larger one costs more than the reads it saves.
 void ReadDirectoryRecords() {
   constexpr int32_t kPieceRecords = 256;
-  if (ResourceDirectory.size() < static_cast<size_t>(EntryCount)) ResourceDirectory.resize(EntryCount);
+  if (ResourceDirectory.size() < static_cast<size_t>(EntryCount)) {
+    platform::PrefaultRoom(ResourceDirectory, static_cast<size_t>(EntryCount));
+    ResourceDirectory.resize(EntryCount);
+  }
   uint8_t piece[kPieceRecords * kRecordSize];
   OpenWad->Seek(DirectoryOffset);
   int32_t read = 0;
@@ -80,19 +97,26 @@ void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
   PNameCount = static_cast<uint16_t>(std::min({wanted, room, int64_t{UINT16_MAX}}));
   LastPNamesReading = {count, end - start < 4 || count < 0 || count > PNameCount};
 
-  std::vector<char> names(static_cast<size_t>(PNameCount) * 8);
+  std::vector<char> names;
+  platform::PrefaultRoom(names, static_cast<size_t>(PNameCount) * 8);
+  names.resize(static_cast<size_t>(PNameCount) * 8);
   size_t got = OpenWad->Read(names.data(), names.size()) / 8;
   if (got < PNameCount) {
     PNameCount = static_cast<uint16_t>(got);
     LastPNamesReading.damaged = true;
   }
-  if (PNamesTable.size() < PNameCount) PNamesTable.resize(PNameCount);
+  if (PNamesTable.size() < PNameCount) {
+    platform::PrefaultRoom(PNamesTable, PNameCount);
+    PNamesTable.resize(PNameCount);
+  }
 
   // The names sorted, then the directory walked in order: a later entry of
   // a name replaces an earlier one, so each name ends with the entry nearest
   // the end. (A patch list is far shorter than the directory it is matched
   // against, so only the list is sorted.)
-  std::vector<std::pair<uint64_t, uint16_t>> byName(PNameCount);
+  std::vector<std::pair<uint64_t, uint16_t>> byName;
+  platform::PrefaultRoom(byName, PNameCount);
+  byName.resize(PNameCount);
   for (uint16_t p = 0; p < PNameCount; ++p) {
     PNameEntry& entry = PNamesTable[p];
     std::memcpy(entry.name, names.data() + static_cast<size_t>(p) * 8, 8);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <unordered_map>
 
@@ -41,21 +42,21 @@ std::string UpperCase(std::string text) {
 
 // The names of the folder searched last, kept while the folder's inode and
 // modification time stay the same: creating a thousand files in one folder
-// would otherwise read that folder a thousand times. They are kept only from
-// the third search of one folder on: a run that looks for a file or two
-// (the settings at start) reads the folder and builds nothing.
+// would otherwise read that folder a thousand times. They are kept as read,
+// end to end, and searched in order; a folder searched more than a few
+// times gets a table by upper-case name, which a run that looks for a file
+// or two (the settings at start) need not build.
 struct FolderNames {
   bool valid = false;
   std::string dir;
   ino_t inode = 0;
   timespec modified{};
-  std::unordered_map<std::string, std::string> byUpperName;  // the first of each
-  std::string searchedDir;
-  ino_t searchedInode = 0;
+  std::string names;  // each followed by a NUL, in the folder's order
   int searches = 0;
+  std::unordered_map<std::string, std::string> byUpperName;  // the first of each; empty until built
 };
 
-constexpr int kSearchesBeforeKeeping = 3;
+constexpr int kSearchesBeforeTable = 3;
 
 FolderNames& LastFolder() {
   static FolderNames folder;
@@ -63,6 +64,16 @@ FolderNames& LastFolder() {
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+template <typename Visit>
+void ForEachName(const std::string& names, Visit visit) {
+  for (size_t at = 0; at < names.size();) {
+    const char* name = names.c_str() + at;
+    const size_t length = std::strlen(name);
+    if (!visit(name, length)) return;
+    at += length + 1;
+  }
+}
 
 // The entry of directory dir whose name equals component without regard to
 // case, or component itself when there is none.
@@ -73,35 +84,35 @@ std::string MatchComponent(const std::string& dir, const std::string& component)
   if (stat(path, &info) != 0) return component;
   FolderNames& folder = LastFolder();
   if (!folder.valid || folder.dir != dir || folder.inode != info.st_ino || !SameTime(folder.modified, info.st_mtim)) {
-    const bool sameFolder = folder.searchedDir == dir && folder.searchedInode == info.st_ino;
-    folder.searches = sameFolder ? folder.searches + 1 : 1;
-    folder.searchedDir = dir;
-    folder.searchedInode = info.st_ino;
-    if (folder.searches < kSearchesBeforeKeeping) {
-      DIR* handle = opendir(path);
-      if (handle == nullptr) return component;
-      std::string match = component;
-      while (dirent* entry = readdir(handle)) {
-        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
-          match = entry->d_name;
-          break;
-        }
-      }
-      closedir(handle);
-      return match;
-    }
     DIR* handle = opendir(path);
     if (handle == nullptr) return component;
     folder.valid = true;
     folder.dir = dir;
     folder.inode = info.st_ino;
     folder.modified = info.st_mtim;
+    folder.names.clear();
+    folder.searches = 0;
     folder.byUpperName.clear();
-    while (dirent* entry = readdir(handle)) folder.byUpperName.emplace(UpperCase(entry->d_name), entry->d_name);
+    while (dirent* entry = readdir(handle)) folder.names.append(entry->d_name, std::strlen(entry->d_name) + 1);
     closedir(handle);
   }
-  auto hit = folder.byUpperName.find(UpperCase(component));
-  return hit == folder.byUpperName.end() ? component : hit->second;
+  if (folder.byUpperName.empty() && ++folder.searches >= kSearchesBeforeTable) {
+    ForEachName(folder.names, [&folder](const char* name, size_t length) {
+      folder.byUpperName.emplace(UpperCase(std::string(name, length)), std::string(name, length));
+      return true;
+    });
+  }
+  if (!folder.byUpperName.empty()) {
+    auto hit = folder.byUpperName.find(UpperCase(component));
+    return hit == folder.byUpperName.end() ? component : hit->second;
+  }
+  std::string match = component;
+  ForEachName(folder.names, [&](const char* name, size_t length) {
+    if (strcasecmp(name, component.c_str()) != 0) return true;
+    match.assign(name, length);
+    return false;
+  });
+  return match;
 }
 
 // A file the program has just created at path, which did not exist when its
@@ -119,7 +130,8 @@ void NoteCreatedFile(const std::string& path) {
   }
   folder.modified = info.st_mtim;
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  folder.byUpperName.emplace(UpperCase(name), name);
+  folder.names.append(name.c_str(), name.size() + 1);
+  if (!folder.byUpperName.empty()) folder.byUpperName.emplace(UpperCase(name), name);
 }
 
 // Whether path names the scratch file "ZEB.TMP" (in any case, in any folder).

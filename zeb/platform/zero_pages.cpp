@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 // AddressSanitizer checks the bounds of what malloc gives, not of mapped
@@ -35,6 +36,18 @@ void FreeZeroPages(void* memory, size_t bytes) {
   std::free(memory);
 #else
   munmap(memory, bytes == 0 ? 1 : bytes);
+#endif
+}
+
+void PrefaultForWriting(void* memory, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t pageSize = 4096;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + pageSize - 1) & ~(pageSize - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) & ~(pageSize - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
 #endif
 }
 

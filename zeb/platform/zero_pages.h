@@ -17,6 +17,18 @@ namespace zeb::platform {
 void* AllocateZeroPages(size_t bytes);
 void FreeZeroPages(void* memory, size_t bytes);
 
+// Maps in, with one call, the whole pages of [memory, memory + bytes) that a
+// caller is about to write all of: one page fault each would cost more. Does
+// nothing where the system cannot (the memory is then faulted in as used).
+void PrefaultForWriting(void* memory, size_t bytes);
+
+// The same for the room a vector is about to fill up to count elements.
+template <typename Vector>
+void PrefaultRoom(Vector& vector, size_t count) {
+  if (vector.capacity() < count) vector.reserve(count);
+  PrefaultForWriting(vector.data(), count * sizeof(typename Vector::value_type));
+}
+
 // For containers of plain values: a new container's elements are the zeros
 // the memory holds and are not written. (Elements added later within the
 // capacity, after the container shrank, keep what that memory held.)
