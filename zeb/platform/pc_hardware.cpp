@@ -151,6 +151,14 @@ uint8_t InPort(uint16_t port) {
   return hardware.bus.In(port);
 }
 
+uint8_t InPortRepeated(uint16_t port, int times) {
+  PcHardware& hardware = Hardware();
+  Lock lock(hardware.mutex);
+  uint8_t value = 0xFF;
+  for (int i = 0; i < times; ++i) value = hardware.bus.In(port);
+  return value;
+}
+
 void OutPort(uint16_t port, uint8_t value) {
   PcHardware& hardware = Hardware();
   Lock lock(hardware.mutex);

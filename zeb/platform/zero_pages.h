@@ -6,10 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace zeb::platform {
 
@@ -29,33 +28,59 @@ void PrefaultRoom(Vector& vector, size_t count) {
   PrefaultForWriting(vector.data(), count * sizeof(typename Vector::value_type));
 }
 
-// For containers of plain values: a new container's elements are the zeros
-// the memory holds and are not written. (Elements added later within the
-// capacity, after the container shrank, keep what that memory held.)
-template <typename T>
-struct ZeroPageAllocator {
-  static_assert(std::is_trivially_default_constructible_v<T>);
-  using value_type = T;
-
-  ZeroPageAllocator() = default;
-  template <typename U>
-  ZeroPageAllocator(const ZeroPageAllocator<U>&) noexcept {}
-
-  T* allocate(size_t count) { return static_cast<T*>(AllocateZeroPages(count * sizeof(T))); }
-  void deallocate(T* memory, size_t count) noexcept { FreeZeroPages(memory, count * sizeof(T)); }
-
-  template <typename U>
-  void construct(U* element) noexcept {
-    ::new (static_cast<void*>(element)) U;
+// A byte buffer of fresh pages. Unlike a vector it never visits its bytes
+// one by one, to make them or to drop them: a buffer made and released at
+// every run costs nothing but the pages used.
+class ZeroPageBytes {
+ public:
+  ZeroPageBytes() = default;
+  explicit ZeroPageBytes(size_t size) : bytes_(static_cast<uint8_t*>(AllocateZeroPages(size))), size_(size) {}
+  ZeroPageBytes(ZeroPageBytes&& other) noexcept : bytes_(other.bytes_), size_(other.size_) {
+    other.bytes_ = nullptr;
+    other.size_ = 0;
   }
-  template <typename U, typename... Arguments>
-  void construct(U* element, Arguments&&... arguments) {
-    ::new (static_cast<void*>(element)) U(std::forward<Arguments>(arguments)...);
+  ZeroPageBytes& operator=(ZeroPageBytes&& other) noexcept {
+    if (this != &other) {
+      clear();
+      std::swap(bytes_, other.bytes_);
+      std::swap(size_, other.size_);
+    }
+    return *this;
+  }
+  ZeroPageBytes(const ZeroPageBytes&) = delete;
+  ZeroPageBytes& operator=(const ZeroPageBytes&) = delete;
+  ~ZeroPageBytes() { clear(); }
+
+  // size bytes of value, as std::vector::assign leaves them; a buffer of
+  // that size already is overwritten rather than made again.
+  void assign(size_t size, uint8_t value) {
+    if (size != size_) {
+      *this = ZeroPageBytes(size);
+      if (value != 0) std::memset(bytes_, value, size);
+    } else if (size > 0) {
+      std::memset(bytes_, value, size);
+    }
+  }
+  void clear() noexcept {
+    if (bytes_ != nullptr) FreeZeroPages(bytes_, size_);
+    bytes_ = nullptr;
+    size_ = 0;
   }
 
-  friend bool operator==(const ZeroPageAllocator&, const ZeroPageAllocator&) { return true; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint8_t* data() { return bytes_; }
+  const uint8_t* data() const { return bytes_; }
+  uint8_t* begin() { return bytes_; }
+  uint8_t* end() { return bytes_ + size_; }
+  const uint8_t* begin() const { return bytes_; }
+  const uint8_t* end() const { return bytes_ + size_; }
+  uint8_t& operator[](size_t i) { return bytes_[i]; }
+  const uint8_t& operator[](size_t i) const { return bytes_[i]; }
+
+ private:
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
 };
-
-using ZeroPageBytes = std::vector<uint8_t, ZeroPageAllocator<uint8_t>>;
 
 }  // namespace zeb::platform
