@@ -57,28 +57,30 @@ int64_t RecordsInFile(int64_t fileLength, int64_t offset, int64_t recordSize) {
   return (fileLength - offset) / recordSize;
 }
 
-// The records are read in pieces straight into the table, so that a large
-// directory is held once, not a second time as raw bytes. A piece is one
-// page: fresh memory for a larger one costs more than the reads it saves.
+// The records are read with one call into the table's own memory, behind
+// the place of their entries, and decoded front to back: a large directory
+// is held once, not a second time as raw bytes, and entry i ends before
+// record i + 1 begins (entries are at least as large as records).
 void ReadDirectoryRecords() {
-  constexpr int32_t kPieceRecords = 256;
-  if (ResourceDirectory.size() < static_cast<size_t>(EntryCount)) {
-    platform::PrefaultRoom(ResourceDirectory, static_cast<size_t>(EntryCount));
-    ResourceDirectory.resize(EntryCount);
+  static_assert(sizeof(WadDirEntry) >= kRecordSize);
+  const size_t count = static_cast<size_t>(EntryCount);
+  if (ResourceDirectory.size() < count) {
+    platform::PrefaultRoom(ResourceDirectory, count);
+    ResourceDirectory.resize(count);
   }
-  uint8_t piece[kPieceRecords * kRecordSize];
+  uint8_t* const raw =
+      reinterpret_cast<uint8_t*>(ResourceDirectory.data()) + count * (sizeof(WadDirEntry) - kRecordSize);
   OpenWad->Seek(DirectoryOffset);
-  int32_t read = 0;
-  while (read < EntryCount) {
-    const int32_t want = std::min(EntryCount - read, kPieceRecords);
-    const int32_t got =
-        static_cast<int32_t>(OpenWad->Read(piece, static_cast<size_t>(want) * kRecordSize) / kRecordSize);
-    for (int32_t i = 0; i < got; ++i)
-      DecodeDirectoryRecord(piece + static_cast<size_t>(i) * kRecordSize, ResourceDirectory[read + i]);
-    read += got;
-    if (got < want) break;
+  const size_t got = OpenWad->Read(raw, count * kRecordSize) / kRecordSize;
+  for (size_t i = 0; i < got; ++i) {
+    uint8_t record[kRecordSize];
+    std::memcpy(record, raw + i * kRecordSize, kRecordSize);
+    DecodeDirectoryRecord(record, ResourceDirectory[i]);
   }
-  EntryCount = read;
+  // Entries the file did not hold read as empty, not as raw bytes.
+  std::fill(ResourceDirectory.begin() + static_cast<std::ptrdiff_t>(got),
+            ResourceDirectory.begin() + static_cast<std::ptrdiff_t>(count), WadDirEntry{});
+  EntryCount = static_cast<int32_t>(got);
 }
 
 }  // namespace
