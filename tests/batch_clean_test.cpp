@@ -111,6 +111,19 @@ TEST(BatchCleanTest, OnlyYesCleansAndAPackedWadIsLeftAlone) {
   }
 }
 
+// A WAD of no resources has an empty directory to write: the header stays.
+TEST(BatchCleanTest, WadWithoutResourcesIsCleanedToItsHeader) {
+  const Bytes empty = BuildWad("PWAD", {});
+  Bytes dirty = empty;
+  dirty.resize(dirty.size() + 9, 0xee);
+  ScratchDir dir;
+  dir.Write("EMPTY.WAD", dirty);
+  RunResult run = Driver(dir).Keys("y").Run({"-c", "EMPTY.WAD"});
+  EXPECT_TRUE(EndsWith(run.console, "\360 Done. Size before:21  New size:12\n")) << run.console;
+  EXPECT_EQ(dir.Read("EMPTY.WAD"), empty);
+  EXPECT_FALSE(fs::exists(dir / "ZEB.TMP"));
+}
+
 TEST(BatchCleanTest, ProgressLineIsRewrittenInPlaceForEachRecord) {
   ScratchDir dir;
   Bytes file = BuildWad("IWAD", {{"A", Filled(10, 1)}, {"B", Filled(20, 2)}, {"C", {}}, {"D", Filled(5, 3)}});

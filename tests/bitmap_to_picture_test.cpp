@@ -95,13 +95,13 @@ TEST_F(BitmapToPictureTest, RoundTripOfEveryFreedoomPicture) {
     int16_t top = static_cast<int16_t>(original[6] | original[7] << 8);
     std::fill(WorkBufferA.begin(), WorkBufferA.end(), 247);
     DrawPictureData(original.data(), static_cast<int32_t>(original.size()), 0, 0, 0, 0, 320, 200, WorkBufferA.data());
-    std::vector<uint8_t> drawn = WorkBufferA;
+    std::vector<uint8_t> drawn(WorkBufferA.begin(), WorkBufferA.end());
 
     std::vector<uint8_t> converted = Convert(width, height, left, top);
     std::fill(WorkBufferA.begin(), WorkBufferA.end(), 247);
     DrawPictureData(converted.data(), static_cast<int32_t>(converted.size()), 0, 0, 0, 0, 320, 200,
                     WorkBufferA.data());
-    ASSERT_TRUE(WorkBufferA == drawn) << lump.name;
+    ASSERT_TRUE(std::equal(WorkBufferA.begin(), WorkBufferA.end(), drawn.begin(), drawn.end())) << lump.name;
     ASSERT_TRUE(Convert(width, height, left, top) == converted) << lump.name;
     ASSERT_EQ(std::vector<uint8_t>(converted.begin(), converted.begin() + 8),
               std::vector<uint8_t>(original.begin(), original.begin() + 8));

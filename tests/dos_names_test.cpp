@@ -34,5 +34,27 @@ TEST(DosNamesTest, FilesMadeByTheProgramOrBesideItAreFoundInAnyCase) {
   EXPECT_FALSE(platform::DosFileExists("moved.gif"));
 }
 
+// The first searches of a folder read it afresh, later ones use the names
+// kept from it: both give the name as it is on disk, or the asked one.
+TEST(DosNamesTest, RepeatedSearchesOfOneFolderGiveTheSameNames) {
+  ScratchDir dir;
+  InDirectory here(dir);
+  std::filesystem::create_directory(dir / "Sub");
+  std::ofstream((dir / "Mixed.Wad").string()) << "x";
+  std::ofstream((dir / "Sub" / "Inner.Txt").string()) << "x";
+  struct Case {
+    const char* asked;
+    const char* found;
+  };
+  const Case cases[] = {{"mixed.wad", "Mixed.Wad"},  {"MIXED.WAD", "Mixed.Wad"}, {"Mixed.Wad", "Mixed.Wad"},
+                        {"absent.cfg", "absent.cfg"}, {"SUB/INNER.TXT", "Sub/Inner.Txt"},
+                        {"sub\\inner.txt", "Sub/Inner.Txt"}, {"sub/none.txt", "Sub/none.txt"}};
+  for (int round = 0; round < 4; ++round)
+    for (const Case& c : cases) EXPECT_EQ(platform::ResolveDosName(c.asked), c.found) << c.asked << " round " << round;
+  // A file made by someone else between searches is seen by the kept names.
+  std::ofstream((dir / "Later.Bin").string()) << "x";
+  EXPECT_EQ(platform::ResolveDosName("LATER.BIN"), "Later.Bin");
+}
+
 }  // namespace
 }  // namespace zeb::testing

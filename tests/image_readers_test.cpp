@@ -39,7 +39,8 @@ std::vector<uint8_t> Noise(unsigned seed, int colours = 256) {
 }
 
 // The top-left w x h of a 320-wide bitmap.
-std::vector<uint8_t> Crop(const std::vector<uint8_t>& bitmap, int w, int h) {
+template <typename Bitmap>
+std::vector<uint8_t> Crop(const Bitmap& bitmap, int w, int h) {
   std::vector<uint8_t> out;
   for (int y = 0; y < h; ++y) out.insert(out.end(), bitmap.begin() + y * 320, bitmap.begin() + y * 320 + w);
   return out;

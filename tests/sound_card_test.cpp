@@ -60,5 +60,25 @@ TEST(SoundCardChoice, DspAnswersOnlyOnCardsThatHaveOne) {
   }
 }
 
+// A delay loop on a status port read in one call answers and costs what as
+// many single reads do.
+TEST(SoundCardChoice, RepeatedReadsAnswerAndCostAsSingleReads) {
+  ScopedEnvironment recording("ZEB_AUDIO_FILE", nullptr);
+  ScopedEnvironment chosen("ZEB_SOUND_CARD", "adlib");
+  PowerOn();
+  const Clock& clock = Hardware().clock;
+  for (uint16_t port : {uint16_t{0x388}, uint16_t{0x300}}) {
+    SCOPED_TRACE(port);
+    const int64_t before = clock.Now();
+    uint8_t single = 0;
+    for (int i = 0; i < 36; ++i) single = InPort(port);
+    const int64_t between = clock.Now();
+    EXPECT_EQ(InPortRepeated(port, 36), single);
+    EXPECT_EQ(clock.Now() - between, between - before);
+  }
+  EXPECT_EQ(InPortRepeated(0x300, 2), 0xFF);
+  PowerOff();
+}
+
 }  // namespace
 }  // namespace zeb::testing

@@ -183,6 +183,20 @@ TEST(TerminalGraphicsTest, KittyPictureCarriesTheDacColours) {
   }
 }
 
+// Without a forced mode the terminal's description chooses it when the first
+// picture is drawn; inside a multiplexer that is always the symbols, and
+// nothing needs erasing before a picture was placed.
+TEST(TerminalGraphicsTest, UnforcedModeIsChosenWhenThePictureIsDrawn) {
+  PictureRenderer renderer(std::nullopt, ColourDepth::k256, true);
+  EXPECT_EQ(renderer.Erase(), "");
+  FlatPicture red(63, 0, 0);
+  std::string out = renderer.Render(red.vga, red.dac, PictureBox{0, 0, 40, 15}, 10, 20);
+  EXPECT_EQ(renderer.mode(), GraphicsMode::kSymbols);
+  EXPECT_EQ(out.find("\033P"), std::string::npos);
+  EXPECT_EQ(out.find("\033_G"), std::string::npos);
+  EXPECT_NE(out.find("\033[1;1H"), std::string::npos);
+}
+
 TEST(TerminalGraphicsTest, SixelPictureDefinesTheDacColour) {
   PictureBox box{0, 0, 40, 15};
   PictureRenderer renderer(GraphicsMode::kSixel, ColourDepth::k256);

@@ -143,6 +143,34 @@ TEST(WadDirectoryTest, PatchNamesPointAtTheLastCarrierOrAtNoResource) {
   EXPECT_EQ(PNamesTable[2].resource, kNoResource);
 }
 
+// Names compare as DOS compares them: a to z without regard to case, no
+// other byte folded, nothing after the first NUL counted.
+TEST(WadDirectoryTest, PatchNamesMatchLettersWithoutRegardToCaseOnly) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string patch, lump;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"ab\0xyz"s, "AB\0qq"s, true},         {"abcdefgh", "ABCDEFGH", true}, {"mZ", "Mz", true},
+      {"wall{", "WALL[", false},             {"wall`", "WALL@", false},     {"\xe1x", "\xc1X", false},
+      {"q\x7f", "Q\x5f", false},             {"~z", "^Z", false},           {"n\0"s, "N", true},
+  };
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> lumps;
+  std::vector<std::string> patches;
+  for (const Case& c : cases) {
+    lumps.push_back({c.lump, {1}});
+    patches.push_back(c.patch);
+  }
+  lumps.push_back({"PNAMES", PatchNames(patches)});
+  ScratchDir dir;
+  dir.Write("t.wad", MakeWad(lumps));
+  OpenAndRead((dir / "t.wad").string());
+  ASSERT_EQ(PNameCount, std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(PNamesTable[i].resource, cases[i].matches ? static_cast<int>(i) : kNoResource) << i;
+}
+
 TEST(WadDirectoryTest, WithoutPnamesTheFlagIsClearedAndNothingIsSaid) {
   ScratchDir dir;
   dir.Write("t.wad", MakeWad({{"THINGS", {1, 2}}}));

@@ -63,7 +63,7 @@ class Builder {
   }
 
  private:
-  void Copy(batch::SourceFile& source, WadDirEntry& entry) {
+  void Copy(DosFile& source, WadDirEntry& entry) {
     // A WAD's offsets are 32-bit: a larger output could not be addressed.
     if (position() + std::max<int32_t>(entry.size, 0) > INT32_MAX) Fail();
     if (!batch::CopyResource(source, entry, output_)) Fail();
@@ -75,8 +75,8 @@ class Builder {
 
   std::unique_ptr<DosFile> file_;
   batch::OutputFile output_;
-  batch::SourceFile iwad_{OpenWad.get()};
-  batch::SourceFile pwad_{AuxFile.get()};
+  DosFile& iwad_ = *OpenWad;
+  DosFile& pwad_ = *AuxFile;
 };
 
 // The common first part: both directories, the section, the output with its

@@ -1,5 +1,5 @@
-// File helpers shared by the batch operations: resource copies through
-// CopyBuffer, directory records, the PWAD directory of AuxFile, the section
+// File helpers shared by the batch operations: resource copies into the
+// output, directory records, the PWAD directory of AuxFile, the section
 // search and the "ZEB.TMP" output.
 #pragma once
 
@@ -17,48 +17,55 @@ namespace zeb::batch {
 constexpr int kRecordSize = kDirectoryRecordSize;
 extern const char kTempName[];  // "ZEB.TMP"
 
-// A file resources are copied from. Reads go through a window of the file,
-// so that resources lying one after another (or with small gaps) cost one
-// system call per window rather than one per resource.
-class SourceFile {
- public:
-  explicit SourceFile(DosFile* file) : file_(file) {}
-  // Reads size bytes at offset into destination. Bytes the file does not
-  // hold (a record reaching past its end) read as zeros, so that the output
-  // keeps the sizes its directory states.
-  void ReadAt(int64_t offset, uint8_t* destination, size_t size);
-
- private:
-  DosFile* file_;
-  std::unique_ptr<uint8_t[]> window_;  // left uninitialised: reads fill it
-  int64_t windowStart_ = 0;
-  size_t windowLength_ = 0;
-};
-
-// The file being written, collected into large writes. Once a write has
-// failed every later call reports failure.
+// The file being written, collected into large writes. Resource data is
+// read from its file straight into the collection; resources that lie one
+// after another in their file, or with a few bytes between them, are read
+// together in one system call. A WAD whose data is in order so costs a few
+// large reads and writes. Once a write has failed every later call reports
+// failure; it may be reported by a later call than the one whose bytes
+// could not be written.
 class OutputFile {
  public:
-  explicit OutputFile(DosFile& file) : file_(file) {}
+  explicit OutputFile(DosFile& file);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
   bool Write(const void* bytes, size_t size);
-  // Writes out what is collected.
+  // Appends size bytes from offset of source. Bytes the source does not hold
+  // (a record reaching past its end, a negative offset) are written as
+  // zeros, so that the output keeps the sizes its directory states.
+  bool Copy(DosFile& source, int64_t offset, int64_t size);
+  // Writes out everything appended so far.
   bool Flush();
   int64_t position() const { return position_; }
 
+  struct Collection;
+
  private:
+  bool ReadPlanned();
+  bool WriteCollected();
+  bool AppendZeros(int64_t size);
+
   DosFile& file_;
-  std::vector<uint8_t> pending_;
+  Collection* collection_;
+  std::unique_ptr<Collection> own_;  // only while another output holds the shared one
+  size_t used_ = 0;  // bytes of the collection taken, planned reads included
+  // Reads planned into the collection, all of one run of source.
+  DosFile* planSource_ = nullptr;
+  int64_t planEnd_ = 0;  // the file offset after the last part
+  int64_t planStart_ = 0;
+  size_t planParts_ = 0;
+  // Where the source last read ended early: nothing lies beyond.
+  DosFile* endedSource_ = nullptr;
+  int64_t sourceEnd_ = 0;
   int64_t position_ = 0;
   bool failed_ = false;
 };
 
-// Copies size bytes from offset of source to output through CopyBuffer, in
-// pieces of its size. False when the output did not take the bytes.
-bool CopyBytes(SourceFile& source, int64_t offset, int64_t size, OutputFile& output);
-
 // Copies the entry's data from source to output and makes the entry's offset
-// point to the copy.
-bool CopyResource(SourceFile& source, WadDirEntry& entry, OutputFile& output);
+// point to the copy. False when the output did not take the bytes.
+bool CopyResource(DosFile& source, WadDirEntry& entry, OutputFile& output);
 
 // Appends one 16-byte directory record (offset, size, the 8 name bytes).
 void AppendRecord(std::vector<uint8_t>& records, int32_t offset, int32_t size, const char* name);
@@ -93,7 +100,8 @@ std::unordered_map<std::string_view, int32_t> FirstIndexByName(int32_t first, in
 // once "ZEB.TMP" has taken the target's place.
 extern std::string DoneMessage;
 
-// Creates "ZEB.TMP" ("wb"); null when it cannot be created.
+// Creates "ZEB.TMP" ("wb") for an OutputFile; null when it cannot be
+// created.
 std::unique_ptr<DosFile> CreateTempOutput();
 // Closes and removes a "ZEB.TMP" that could not be written completely.
 void DiscardTempOutput(std::unique_ptr<DosFile>& output);

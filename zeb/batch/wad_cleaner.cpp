@@ -65,9 +65,8 @@ int16_t CleanWad() {
 
   Pc().ConsoleWrite("\360 Working on resource");
   const int progressRow = Pc().cursorRow;
-  // The window reads the resources in order wherever they follow one
-  // another; only jumps cost a seek.
-  batch::SourceFile input(OpenWad.get());
+  // Resources whose data follow one another are read together.
+  DosFile& input = *OpenWad;
   for (int32_t i = 0; i < EntryCount; ++i) {
     uint32_t percent = i == EntryCount - 1 ? 100
                                            : static_cast<uint32_t>(i) * 100u / static_cast<uint32_t>(EntryCount);

@@ -9,6 +9,7 @@
 
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/dos_file.h"
+#include "zeb/platform/zero_pages.h"
 
 namespace zeb {
 
@@ -39,11 +40,13 @@ extern std::vector<uint8_t> ScreenSave;
 extern uint8_t SavedCursor[2];
 extern std::string StartDirectory;
 
-// Work buffers; empty until AllocateWorkBuffers.
+// Work buffers; empty until AllocateWorkBuffers. The picture and copy buffers
+// are zero when allocated without being written: a run pays only for the
+// pages it uses.
 extern std::vector<FileListEntry> FileList;
-extern std::vector<uint8_t> WorkBufferA;
-extern std::vector<uint8_t> WorkBufferB;
-extern std::vector<uint8_t> CopyBuffer;
+extern platform::ZeroPageBytes WorkBufferA;
+extern platform::ZeroPageBytes WorkBufferB;
+extern platform::ZeroPageBytes CopyBuffer;
 
 extern uint8_t BankLoaded;
 extern uint8_t ScreenSaved;

@@ -23,11 +23,11 @@ namespace {
 using platform::Pc;
 
 // Thrown by Terminate to leave the program from any depth; ZebMain catches it.
+// The usual ends (the help, a batch operation done, the browser left) return
+// instead: a throw costs every run the unwinder and its tables.
 struct ProgramEnd {};
 
-// DOS's directory table sizes; the directory tables grow past them when a
-// WAD holds more.
-constexpr size_t kInitialDirectoryEntries = 3500;
+// DOS's file list size; the list grows past it when a folder holds more.
 constexpr size_t kFileListEntries = 1500;
 
 void PrintHelp() {
@@ -68,13 +68,14 @@ void ReplaceWithTemp(const std::string& name) {
   Pc().ConsoleWrite("\360 Error writing output file.\n");
 }
 
+// The batch operations below end the run when they return; their failures
+// end it through Terminate.
 void RunBatchRestore() {
   if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
   if (RestoreIwad() >= 1)
     Pc().ConsoleWrite("\360 IWad restoring successfull.\n");
   else
     Pc().ConsoleWrite("\360 IWad restoring failed.\n");
-  Terminate(0);
 }
 
 void RunBatchMerge(const std::string* name) {
@@ -90,7 +91,6 @@ void RunBatchMerge(const std::string* name) {
     Pc().ConsoleWrite("\360 PWad merging successfull. Use -restore to restore your IWad.\n");
   else
     Pc().ConsoleWrite("\360 PWad merging failed.\n");
-  Terminate(0);
 }
 
 void RunBatchClean(const std::string* name) {
@@ -102,7 +102,6 @@ void RunBatchClean(const std::string* name) {
   AllocateWorkBuffers();
   batch::DoneMessage.clear();
   if (CleanWad() == 1) ReplaceWithTemp(*name);
-  Terminate(0);
 }
 
 void RunBatchAdd(const std::string* name, bool sprites) {
@@ -120,7 +119,6 @@ void RunBatchAdd(const std::string* name, bool sprites) {
   else
     AddFlats();
   ReplaceWithTemp(*name);
-  Terminate(0);
 }
 
 void OpenGivenFile(const std::string* name) {
@@ -133,21 +131,34 @@ void OpenGivenFile(const std::string* name) {
   ShowHelp = 0;
 }
 
-void ScanCommandLine(const std::vector<std::string>& arguments) {
+// True when a batch option has run, which ends the run.
+bool ScanCommandLine(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const std::string* name = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
-    if (option == "-?") return;
-    if (option == "-restore") RunBatchRestore();
-    if (option == "-merge") RunBatchMerge(name);
-    if (option == "-c") RunBatchClean(name);
-    if (option == "-as") RunBatchAdd(name, true);
-    if (option == "-af") RunBatchAdd(name, false);
+    if (option == "-?") return false;
+    if (option == "-restore") {
+      RunBatchRestore();
+      return true;
+    }
+    if (option == "-merge") {
+      RunBatchMerge(name);
+      return true;
+    }
+    if (option == "-c") {
+      RunBatchClean(name);
+      return true;
+    }
+    if (option == "-as" || option == "-af") {
+      RunBatchAdd(name, option == "-as");
+      return true;
+    }
     if (option == "-file") {
       OpenGivenFile(name);
-      return;
+      return false;
     }
   }
+  return false;
 }
 
 void InteractiveStart() {
@@ -166,18 +177,15 @@ void InteractiveStart() {
   DrawDirectoryList();
   if (SetupAtStart) SetupScreen();
   RunBrowser();
-  Terminate(0);
 }
 
 void Run(const std::vector<std::string>& arguments) {
   try {
-    // Room for DOS's 3500 records, taken without touching it: the readers
-    // size the tables to the records a file really holds, and nothing reads
-    // beyond them, so zeroing them here would only cost page faults.
+    // The directory tables start empty: the readers size them to the
+    // records a file really holds (DOS's 3500 would be too few for Doom II
+    // WADs anyway), and a run that reads no WAD, the help, takes nothing.
     ResourceDirectory.clear();
-    ResourceDirectory.reserve(kInitialDirectoryEntries);
     SecondDirectory.clear();
-    SecondDirectory.reserve(kInitialDirectoryEntries);
     ScreenSave.assign(platform::kTextBytes, 0);
   } catch (const std::bad_alloc&) {
     Terminate(3);
@@ -208,11 +216,11 @@ void Run(const std::vector<std::string>& arguments) {
   if (!arguments.empty()) {
     ShowHelp = 1;
     ReadPNames = 0;
-    ScanCommandLine(arguments);
+    if (ScanCommandLine(arguments)) return;
   }
   if (ShowHelp) {
     PrintHelp();
-    Terminate(0);
+    return;
   }
   InteractiveStart();
 }
@@ -229,10 +237,16 @@ bool SearchIwad() {
 
 void AllocateWorkBuffers() {
   try {
-    FileList.assign(kFileListEntries, FileListEntry{});
-    WorkBufferA.assign(kWorkBufferSize, 0);
-    WorkBufferB.assign(kWorkBufferSize, 0);
-    CopyBuffer.assign(kCopyBufferSize, 0);
+    // Room for the file selector's records, taken without touching it: the
+    // selector makes each record (zeroed) as it lists a file.
+    FileList.clear();
+    FileList.reserve(kFileListEntries);
+    WorkBufferA = {};
+    WorkBufferA = platform::ZeroPageBytes(kWorkBufferSize);
+    WorkBufferB = {};
+    WorkBufferB = platform::ZeroPageBytes(kWorkBufferSize);
+    CopyBuffer = {};
+    CopyBuffer = platform::ZeroPageBytes(kCopyBufferSize);
   } catch (const std::bad_alloc&) {
     Terminate(3);
   }
@@ -245,7 +259,10 @@ void ReleaseWorkBuffers() {
   CopyBuffer = {};
 }
 
-void Terminate(int16_t code) {
+namespace {
+
+// What Terminate does before it leaves; also the end of a run that returns.
+void EndRun(int16_t code) {
   auto& pc = Pc();
   if (ScreenSaved) {
     ResetTextMode();
@@ -270,6 +287,12 @@ void Terminate(int16_t code) {
   OpenWad.reset();
   if (MusicPlaying) StopMusic();
   if (BankLoaded) ReleaseBank();
+}
+
+}  // namespace
+
+void Terminate(int16_t code) {
+  EndRun(code);
   throw ProgramEnd{};
 }
 
@@ -288,9 +311,11 @@ bool ReachesBrowser(const std::vector<std::string>& arguments) {
 int ZebMain(const std::vector<std::string>& arguments) {
   ResetGlobals();
   Pc().Reset();
-  platform::PowerOn();
+  // The help and the batch operations play nothing: they run without a card.
+  platform::PowerOn(ReachesBrowser(arguments));
   try {
     Run(arguments);
+    EndRun(0);
   } catch (const ProgramEnd&) {
   } catch (const std::bad_alloc&) {
     // Out of memory anywhere ends as DOS programs ended then, after the

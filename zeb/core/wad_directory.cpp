@@ -1,14 +1,15 @@
 #include "zeb/core/wad_directory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 
 #include "zeb/core/globals.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/zero_pages.h"
 
 namespace zeb {
 
@@ -27,14 +28,26 @@ constexpr int kRecordSize = kDirectoryRecordSize;
 int32_t LittleEndian32(const uint8_t* bytes) { return static_cast<int32_t>(platform::LoadLe32(bytes)); }
 
 // A name of up to 8 characters, upper-cased as DOS does (a to z only) and
-// NUL-padded, as one number: the start-up compares thousands of them.
+// NUL-padded, as one number: the start-up compares thousands of them, so
+// the eight bytes are worked on at once.
 uint64_t UpperNameKey(const char* name) {
-  char upper[8] = {};
-  for (size_t i = 0; i < 8 && name[i] != 0; ++i)
-    upper[i] = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+  static_assert(std::endian::native == std::endian::little, "the first name byte is the lowest");
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
   uint64_t key;
-  std::memcpy(&key, upper, sizeof key);
-  return key;
+  std::memcpy(&key, name, sizeof key);
+  // Whatever follows the first NUL is padding. (The lowest flagged byte of
+  // this test is always the first zero byte.)
+  const uint64_t zeros = (key - kOnes) & ~key & kHigh;
+  if (zeros != 0) {
+    const int bits = std::countr_zero(zeros) & ~7;  // the first NUL's bit offset
+    key &= bits == 0 ? 0 : ~uint64_t{0} >> (64 - bits);
+  }
+  // Bytes from 'a' to 'z' (high bit clear) lose 20h.
+  const uint64_t low7 = key & ~kHigh;
+  const uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
+  const uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;
+  const uint64_t lower = atLeastA & ~aboveZ & ~key & kHigh;
+  return key - (lower >> 2);
 }
 
 // How many records of the given size fit between offset and the end of the
@@ -44,24 +57,30 @@ int64_t RecordsInFile(int64_t fileLength, int64_t offset, int64_t recordSize) {
   return (fileLength - offset) / recordSize;
 }
 
-// The records are read in pieces straight into the table, so that a large
-// directory is held once, not a second time as raw bytes.
+// The records are read with one call into the table's own memory, behind
+// the place of their entries, and decoded front to back: a large directory
+// is held once, not a second time as raw bytes, and entry i ends before
+// record i + 1 begins (entries are at least as large as records).
 void ReadDirectoryRecords() {
-  constexpr int32_t kPieceRecords = 4096;
-  if (ResourceDirectory.size() < static_cast<size_t>(EntryCount)) ResourceDirectory.resize(EntryCount);
-  std::vector<uint8_t> piece(static_cast<size_t>(std::min(EntryCount, kPieceRecords)) * kRecordSize);
-  OpenWad->Seek(DirectoryOffset);
-  int32_t read = 0;
-  while (read < EntryCount) {
-    const int32_t want = std::min(EntryCount - read, kPieceRecords);
-    const int32_t got = static_cast<int32_t>(OpenWad->Read(piece.data(), static_cast<size_t>(want) * kRecordSize) /
-                                             kRecordSize);
-    for (int32_t i = 0; i < got; ++i)
-      DecodeDirectoryRecord(piece.data() + static_cast<size_t>(i) * kRecordSize, ResourceDirectory[read + i]);
-    read += got;
-    if (got < want) break;
+  static_assert(sizeof(WadDirEntry) >= kRecordSize);
+  const size_t count = static_cast<size_t>(EntryCount);
+  if (ResourceDirectory.size() < count) {
+    platform::PrefaultRoom(ResourceDirectory, count);
+    ResourceDirectory.resize(count);
   }
-  EntryCount = read;
+  uint8_t* const raw =
+      reinterpret_cast<uint8_t*>(ResourceDirectory.data()) + count * (sizeof(WadDirEntry) - kRecordSize);
+  OpenWad->Seek(DirectoryOffset);
+  const size_t got = OpenWad->Read(raw, count * kRecordSize) / kRecordSize;
+  for (size_t i = 0; i < got; ++i) {
+    uint8_t record[kRecordSize];
+    std::memcpy(record, raw + i * kRecordSize, kRecordSize);
+    DecodeDirectoryRecord(record, ResourceDirectory[i]);
+  }
+  // Entries the file did not hold read as empty, not as raw bytes.
+  std::fill(ResourceDirectory.begin() + static_cast<std::ptrdiff_t>(got),
+            ResourceDirectory.begin() + static_cast<std::ptrdiff_t>(count), WadDirEntry{});
+  EntryCount = static_cast<int32_t>(got);
 }
 
 }  // namespace
@@ -80,27 +99,38 @@ void ReadPatchNames(const WadDirEntry& pnames, int64_t fileLength) {
   PNameCount = static_cast<uint16_t>(std::min({wanted, room, int64_t{UINT16_MAX}}));
   LastPNamesReading = {count, end - start < 4 || count < 0 || count > PNameCount};
 
-  std::vector<char> names(static_cast<size_t>(PNameCount) * 8);
+  std::vector<char> names;
+  platform::PrefaultRoom(names, static_cast<size_t>(PNameCount) * 8);
+  names.resize(static_cast<size_t>(PNameCount) * 8);
   size_t got = OpenWad->Read(names.data(), names.size()) / 8;
   if (got < PNameCount) {
     PNameCount = static_cast<uint16_t>(got);
     LastPNamesReading.damaged = true;
   }
-  if (PNamesTable.size() < PNameCount) PNamesTable.resize(PNameCount);
+  if (PNamesTable.size() < PNameCount) {
+    platform::PrefaultRoom(PNamesTable, PNameCount);
+    PNamesTable.resize(PNameCount);
+  }
 
-  // The entry nearest the end of the directory carries a patch: sorted by
-  // name and then index, the last of a name is the one before the next name.
-  std::vector<std::pair<uint64_t, int>> byName(static_cast<size_t>(EntryCount));
-  for (int32_t i = 0; i < EntryCount; ++i) byName[static_cast<size_t>(i)] = {UpperNameKey(ResourceDirectory[i].name), i};
-  std::sort(byName.begin(), byName.end());
-
+  // The names sorted, then the directory walked in order: a later entry of
+  // a name replaces an earlier one, so each name ends with the entry nearest
+  // the end. (A patch list is far shorter than the directory it is matched
+  // against, so only the list is sorted.)
+  std::vector<std::pair<uint64_t, uint16_t>> byName;
+  platform::PrefaultRoom(byName, PNameCount);
+  byName.resize(PNameCount);
   for (uint16_t p = 0; p < PNameCount; ++p) {
     PNameEntry& entry = PNamesTable[p];
     std::memcpy(entry.name, names.data() + static_cast<size_t>(p) * 8, 8);
     entry.name[8] = 0;
-    const uint64_t key = UpperNameKey(entry.name);
-    auto next = std::upper_bound(byName.begin(), byName.end(), std::pair<uint64_t, int>(key, INT32_MAX));
-    entry.resource = next != byName.begin() && std::prev(next)->first == key ? std::prev(next)->second : kNoResource;
+    entry.resource = kNoResource;
+    byName[p] = {UpperNameKey(entry.name), p};
+  }
+  std::sort(byName.begin(), byName.end());
+  for (int32_t i = 0; i < EntryCount && !byName.empty(); ++i) {
+    const uint64_t key = UpperNameKey(ResourceDirectory[i].name);
+    auto match = std::lower_bound(byName.begin(), byName.end(), std::pair<uint64_t, uint16_t>(key, 0));
+    for (; match != byName.end() && match->first == key; ++match) PNamesTable[match->second].resource = i;
   }
 }
 

@@ -44,6 +44,8 @@ constexpr uint8_t kSysReqHeld = 0x04;
 constexpr uint16_t kHighestFrequencyNumber = 1023;
 constexpr uint8_t kHighestBlock = 7;
 
+// The frequency number and block of each note, from equal temperament at
+// A = 440 Hz and the chip's 49,716 Hz sample clock.
 struct FrequencyTables {
   uint16_t number[128];
   uint8_t block[128];
@@ -63,7 +65,11 @@ struct FrequencyTables {
     }
   }
 };
-const FrequencyTables kTables;
+// Worked out when the first note sounds, not at every start of the program.
+const FrequencyTables& Tables() {
+  static const FrequencyTables tables;
+  return tables;
+}
 
 struct Channel {
   uint8_t volume = 127;
@@ -115,24 +121,25 @@ void WriteCmos(uint8_t reg, uint8_t value) {
 }
 
 void SetVoicePitch(int v, int note, int bend, int keyOn) {
+  const FrequencyTables& tables = Tables();
   const int n = TableNote(note);
-  uint16_t f = kTables.number[n];
-  uint8_t b = kTables.block[n];
+  uint16_t f = tables.number[n];
+  uint8_t b = tables.block[n];
   if (bend > 0) {
     const int next = TableNote(n + 1);
-    if (kTables.block[next] != kTables.block[n]) {
+    if (tables.block[next] != tables.block[n]) {
       b = static_cast<uint8_t>(b + 1);
       f = static_cast<uint16_t>(f / 2);
     }
-    const auto product = static_cast<int16_t>((kTables.number[next] - f) * bend);
+    const auto product = static_cast<int16_t>((tables.number[next] - f) * bend);
     f = static_cast<uint16_t>(f + product / 64);
   } else if (bend < 0) {
     const int previous = TableNote(n - 1);
-    if (kTables.block[previous] != kTables.block[n]) {
+    if (tables.block[previous] != tables.block[n]) {
       b = static_cast<uint8_t>(b - 1);
       f = static_cast<uint16_t>(f * 2);
     }
-    const auto product = static_cast<int16_t>((f - kTables.number[previous]) * -bend);
+    const auto product = static_cast<int16_t>((f - tables.number[previous]) * -bend);
     f = static_cast<uint16_t>(f - product / 64);
   }
   // The chip holds 10 bits of frequency number. A bend down from a block's

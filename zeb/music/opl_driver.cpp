@@ -8,6 +8,7 @@
 namespace zeb {
 
 using platform::InPort;
+using platform::InPortRepeated;
 using platform::OutPort;
 
 uint16_t OplBasePort = 0x388;
@@ -46,9 +47,9 @@ void ResetOplDriver() {
 void OplWrite(uint16_t reg, uint8_t value) {
   const uint16_t index = reg < 0x100 ? OplBasePort : static_cast<uint16_t>(OplBasePort + 2);
   OutPort(index, static_cast<uint8_t>(reg));
-  for (int i = 0; i < 6; ++i) InPort(index);
+  InPortRepeated(index, 6);
   OutPort(static_cast<uint16_t>(index + 1), value);
-  for (int i = 0; i < 36; ++i) InPort(index);
+  InPortRepeated(index, 36);
 }
 
 void OplWriteOperators(uint16_t base, int voice, uint8_t modulator, uint8_t carrier) {
@@ -137,7 +138,7 @@ int DetectOpl(uint16_t port) {
   const uint8_t s1 = InPort(port) & 0xE0;
   OplWrite(0x02, 0xFF);
   OplWrite(0x04, 0x21);
-  for (int i = 0; i < 511; ++i) InPort(port);
+  InPortRepeated(port, 511);
   const uint8_t s2 = InPort(port) & 0xE0;
   OplWrite(0x04, 0x60);
   OplWrite(0x04, 0x80);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <unordered_map>
 
@@ -40,14 +42,21 @@ std::string UpperCase(std::string text) {
 
 // The names of the folder searched last, kept while the folder's inode and
 // modification time stay the same: creating a thousand files in one folder
-// would otherwise read that folder a thousand times.
+// would otherwise read that folder a thousand times. They are kept as read,
+// end to end, and searched in order; a folder searched more than a few
+// times gets a table by upper-case name, which a run that looks for a file
+// or two (the settings at start) need not build.
 struct FolderNames {
   bool valid = false;
   std::string dir;
   ino_t inode = 0;
   timespec modified{};
-  std::unordered_map<std::string, std::string> byUpperName;  // the first of each
+  std::string names;  // each followed by a NUL, in the folder's order
+  int searches = 0;
+  std::unordered_map<std::string, std::string> byUpperName;  // the first of each; empty until built
 };
+
+constexpr int kSearchesBeforeTable = 3;
 
 FolderNames& LastFolder() {
   static FolderNames folder;
@@ -55,6 +64,16 @@ FolderNames& LastFolder() {
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+template <typename Visit>
+void ForEachName(const std::string& names, Visit visit) {
+  for (size_t at = 0; at < names.size();) {
+    const char* name = names.c_str() + at;
+    const size_t length = std::strlen(name);
+    if (!visit(name, length)) return;
+    at += length + 1;
+  }
+}
 
 // The entry of directory dir whose name equals component without regard to
 // case, or component itself when there is none.
@@ -71,12 +90,29 @@ std::string MatchComponent(const std::string& dir, const std::string& component)
     folder.dir = dir;
     folder.inode = info.st_ino;
     folder.modified = info.st_mtim;
+    folder.names.clear();
+    folder.searches = 0;
     folder.byUpperName.clear();
-    while (dirent* entry = readdir(handle)) folder.byUpperName.emplace(UpperCase(entry->d_name), entry->d_name);
+    while (dirent* entry = readdir(handle)) folder.names.append(entry->d_name, std::strlen(entry->d_name) + 1);
     closedir(handle);
   }
-  auto hit = folder.byUpperName.find(UpperCase(component));
-  return hit == folder.byUpperName.end() ? component : hit->second;
+  if (folder.byUpperName.empty() && ++folder.searches >= kSearchesBeforeTable) {
+    ForEachName(folder.names, [&folder](const char* name, size_t length) {
+      folder.byUpperName.emplace(UpperCase(std::string(name, length)), std::string(name, length));
+      return true;
+    });
+  }
+  if (!folder.byUpperName.empty()) {
+    auto hit = folder.byUpperName.find(UpperCase(component));
+    return hit == folder.byUpperName.end() ? component : hit->second;
+  }
+  std::string match = component;
+  ForEachName(folder.names, [&](const char* name, size_t length) {
+    if (strcasecmp(name, component.c_str()) != 0) return true;
+    match.assign(name, length);
+    return false;
+  });
+  return match;
 }
 
 // A file the program has just created at path, which did not exist when its
@@ -94,7 +130,8 @@ void NoteCreatedFile(const std::string& path) {
   }
   folder.modified = info.st_mtim;
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  folder.byUpperName.emplace(UpperCase(name), name);
+  folder.names.append(name.c_str(), name.size() + 1);
+  if (!folder.byUpperName.empty()) folder.byUpperName.emplace(UpperCase(name), name);
 }
 
 // Whether path names the scratch file "ZEB.TMP" (in any case, in any folder).
@@ -174,6 +211,35 @@ size_t DosFile::ReadAt(int64_t offset, void* buffer, size_t bytes) {
   }
   return done;
 }
+
+size_t DosFile::ReadPartsAt(int64_t offset, const ReadPart* parts, size_t count) {
+  if (count == 0 || offset < 0) return 0;
+  std::fflush(file_);
+  constexpr int kVectors = 64;  // per call; a few calls more cost less than a larger table on the stack
+  iovec vectors[kVectors];
+  size_t done = 0;
+  size_t next = 0;     // the first part not read completely
+  size_t doneInNext = 0;  // of which so many bytes are read
+  while (next < count) {
+    int used = 0;
+    for (size_t i = next; i < count && used < kVectors; ++i, ++used) {
+      const size_t skip = i == next ? doneInNext : 0;
+      vectors[used].iov_base = static_cast<char*>(parts[i].into) + skip;
+      vectors[used].iov_len = parts[i].bytes - skip;
+    }
+    const ssize_t got = preadv(fileno(file_), vectors, used, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+    // Past the parts the call filled.
+    size_t left = static_cast<size_t>(got) + doneInNext;
+    while (next < count && left >= parts[next].bytes) left -= parts[next++].bytes;
+    doneInNext = left;
+  }
+  return done;
+}
+
+void DosFile::Unbuffered() { std::setvbuf(file_, nullptr, _IONBF, 0); }
 
 size_t DosFile::Write(const void* buffer, size_t bytes) {
   if (bytes == 0) return 0;

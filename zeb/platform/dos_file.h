@@ -28,6 +28,15 @@ class DosFile {
   // Reads at an offset in one system call, leaving the stream's position
   // as it was; 0 bytes when offset is negative.
   size_t ReadAt(int64_t offset, void* buffer, size_t bytes);
+  // One part of a scattered read: the next bytes of the file go to into.
+  struct ReadPart {
+    void* into;
+    size_t bytes;
+  };
+  // Reads the file from offset on into the parts in turn, as ReadAt does,
+  // in as few system calls as the system allows. Returns the bytes read in
+  // all; fewer than asked where the file ends.
+  size_t ReadPartsAt(int64_t offset, const ReadPart* parts, size_t count);
   size_t Write(const void* buffer, size_t bytes);
   // whence is SEEK_SET, SEEK_CUR or SEEK_END; true on success.
   bool Seek(int64_t offset, int whence = SEEK_SET);
@@ -42,6 +51,10 @@ class DosFile {
   bool SameFileAs(const DosFile& other) const;
   // Closes the stream; false when buffered data could not be written.
   bool Close();
+  // Turns the stream's own buffer off, for a caller that collects its writes
+  // into large blocks itself: each then goes out in one system call. Only
+  // before the first read or write.
+  void Unbuffered();
 
   // Little-endian helpers used throughout the WAD code.
   bool ReadU8(uint8_t& value) { return Read(&value, 1) == 1; }

@@ -12,16 +12,19 @@
 
 namespace zeb::platform {
 
-Machine& Pc() {
-  static Machine machine;
-  return machine;
-}
+namespace {
+
+constinit Machine machine;
+
+}  // namespace
+
+Machine& Pc() { return machine; }
 
 uint8_t Machine::ReadKey() {
   // The program waits for the user: whatever the graphics screen shows now
   // has become visible.
   MaybeSaveScreenshot(*this);
-  while (keys_.empty()) {
+  while (KeyBufferEmpty()) {
     if (presenter_ == nullptr) {
       // Nobody can type: behave as a closed input, which leaves like ESC.
       shiftState = 0;
@@ -29,18 +32,18 @@ uint8_t Machine::ReadKey() {
     }
     presenter_->WaitForInput(*this);
   }
-  KeyEvent key = keys_.front();
-  keys_.pop_front();
+  KeyEvent key = keys_[nextKey_++];
+  if (KeyBufferEmpty()) ClearKeyBuffer();
   shiftState = key.alt ? kShiftAlt : 0;
   return key.code;
 }
 
 bool Machine::KeyWaiting() {
-  if (keys_.empty() && presenter_ != nullptr) presenter_->PollInput(*this);
+  if (KeyBufferEmpty() && presenter_ != nullptr) presenter_->PollInput(*this);
   // A program asks this in a loop while it waits: let time pass instead of
   // spinning a core.
-  if (keys_.empty()) IdleWait();
-  return !keys_.empty();
+  if (KeyBufferEmpty()) IdleWait();
+  return !KeyBufferEmpty();
 }
 
 namespace {
@@ -83,11 +86,10 @@ void Machine::Reset() {
   cursorColumn = 0;
   cursorRow = 0;
   videoMode = 0x03;
-  std::memset(vgaMemory, 0, sizeof vgaMemory);
   LoadBiosDefaultDac(dac);
   shiftState = 0;
   screenOwned = false;
-  keys_.clear();
+  ClearKeyBuffer();
 }
 
 void Machine::SetCursor(int column, int row) {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zeb::platform {
 
@@ -49,7 +49,9 @@ class Machine {
   // console output is then only written into text memory.
   bool screenOwned = false;
 
-  // Puts the machine back in its power-on state; keeps the presenter.
+  // Puts the machine back in its power-on state; keeps the presenter. VGA
+  // memory keeps what it holds: it shows only in mode 13h, and the mode set
+  // that enters it clears it.
   void Reset();
 
   void SetPresenter(Presenter* presenter) { presenter_ = presenter; }
@@ -68,8 +70,11 @@ class Machine {
     PushKey(0, alt);
     PushKey(scan, alt);
   }
-  bool KeyBufferEmpty() const { return keys_.empty(); }
-  void ClearKeyBuffer() { keys_.clear(); }
+  bool KeyBufferEmpty() const { return nextKey_ == keys_.size(); }
+  void ClearKeyBuffer() {
+    keys_.clear();
+    nextKey_ = 0;
+  }
 
   // --- video BIOS ---
   void SetVideoMode(int mode);
@@ -93,10 +98,16 @@ class Machine {
 
  private:
   void ScrollUp();
-  std::deque<KeyEvent> keys_;
+  // Keys waiting are keys_[nextKey_] onwards. A vector, unlike a deque, is
+  // built without allocating, so the machine needs no code to come into
+  // being (Pc()).
+  std::vector<KeyEvent> keys_;
+  size_t nextKey_ = 0;
   Presenter* presenter_ = nullptr;
 };
 
+// The process's machine. It is in the program image from the start, built by
+// no code: its 68 KB are touched only where they are used.
 Machine& Pc();
 
 }  // namespace zeb::platform

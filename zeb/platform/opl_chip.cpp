@@ -23,11 +23,20 @@ constexpr int kSilence = 2;
 }  // namespace
 
 OplChip::OplChip(Model model, uint32_t outputRate, Wiring wiring)
-    : model_(model), wiring_(wiring), outputRate_(outputRate), nuked_(std::make_unique<Nuked>()) {
-  OPL3_Reset(&nuked_->chip, outputRate);
-}
+    : model_(model), wiring_(wiring), outputRate_(outputRate) {}
 
 OplChip::~OplChip() = default;
+
+OplChip::Nuked& OplChip::Synthesis() {
+  // Nuked's state (some 20 KB) comes with the first sound register written:
+  // a card that only has its timers tested, or plays nothing, never needs
+  // it. Until then every register holds 0, as Nuked's after a reset.
+  if (!nuked_) {
+    nuked_ = std::make_unique<Nuked>();
+    OPL3_Reset(&nuked_->chip, outputRate_);
+  }
+  return *nuked_;
+}
 
 void OplChip::UpdateTimers(int64_t now) {
   for (int t = 0; t < 2; ++t) {
@@ -89,7 +98,7 @@ void OplChip::WriteRegister(uint16_t reg, uint8_t value, int64_t now) {
     default: break;
   }
   registers_[reg & 0x1FF] = value;
-  OPL3_WriteReg(&nuked_->chip, reg, value);
+  OPL3_WriteReg(&Synthesis().chip, reg, value);
   keysDown_ = AnyKeyOn();
   resting_ = false;
   quietFrames_ = 0;
@@ -105,6 +114,7 @@ bool OplChip::AnyKeyOn() const {
 void OplChip::SetOutputRate(uint32_t rate) {
   if (rate == outputRate_) return;
   outputRate_ = rate;
+  if (!nuked_) return;  // made at the new rate when first needed
   OPL3_Reset(&nuked_->chip, rate);
   // OPL3 mode first: it decides how the other registers are read.
   OPL3_WriteReg(&nuked_->chip, 0x105, registers_[0x105]);

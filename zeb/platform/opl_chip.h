@@ -61,6 +61,8 @@ class OplChip {
   uint32_t outputRate_;
   uint8_t registers_[0x200] = {};  // as last written, to carry over a new rate
   struct Nuked;
+  // Nuked's chip, made on first use.
+  Nuked& Synthesis();
   std::unique_ptr<Nuked> nuked_;
   uint16_t address_ = 0;
 

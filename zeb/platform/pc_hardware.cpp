@@ -40,13 +40,14 @@ PcHardware& Hardware() {
   return hardware;
 }
 
-void PcHardware::PowerOn() {
+void PcHardware::PowerOn(bool withSoundCard) {
   Lock lock(mutex);
   recording.Close();
   card.reset();
   ResetBoard();
-  card = std::make_unique<SoundCard>(Board{bus, clock, pic, mixer},
-                                     ChooseSoundCard(std::getenv("ZEB_SOUND_CARD"), std::getenv("BLASTER")));
+  if (withSoundCard)
+    card = std::make_unique<SoundCard>(Board{bus, clock, pic, mixer},
+                                       ChooseSoundCard(std::getenv("ZEB_SOUND_CARD"), std::getenv("BLASTER")));
   // The recording starts now: earlier sound is not part of this run. (An
   // audio thread takes every frame itself.)
   if (timeSource_ != TimeSource::kAudioThread) DrainToNow();
@@ -140,7 +141,7 @@ void IdleWait() {
     WaitOnWallClock(hardware, kNanosPerSecond / 1000);
 }
 
-void PowerOn() { Hardware().PowerOn(); }
+void PowerOn(bool withSoundCard) { Hardware().PowerOn(withSoundCard); }
 void PowerOff() { Hardware().PowerOff(); }
 
 // --- pc_io.h ---
@@ -149,6 +150,14 @@ uint8_t InPort(uint16_t port) {
   PcHardware& hardware = Hardware();
   Lock lock(hardware.mutex);
   return hardware.bus.In(port);
+}
+
+uint8_t InPortRepeated(uint16_t port, int times) {
+  PcHardware& hardware = Hardware();
+  Lock lock(hardware.mutex);
+  uint8_t value = 0xFF;
+  for (int i = 0; i < times; ++i) value = hardware.bus.In(port);
+  return value;
 }
 
 void OutPort(uint16_t port, uint8_t value) {

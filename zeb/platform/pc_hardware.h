@@ -65,8 +65,9 @@ class PcHardware {
 
   // Power-on state for one run of the program: vectors, timer, controllers
   // and BIOS data as the BIOS leaves them, the card from ZEB_SOUND_CARD and
-  // BLASTER, and a recording to ZEB_AUDIO_FILE when it is set.
-  void PowerOn();
+  // BLASTER (none when withSoundCard is false: a run that plays nothing
+  // need not build one), and a recording to ZEB_AUDIO_FILE when it is set.
+  void PowerOn(bool withSoundCard = true);
   // Ends the recording and removes the card.
   void PowerOff();
 
@@ -103,7 +104,7 @@ void Delay(int milliseconds);
 void IdleWait();
 
 // Power-on and power-off around one run of the program.
-void PowerOn();
+void PowerOn(bool withSoundCard = true);
 void PowerOff();
 
 }  // namespace zeb::platform

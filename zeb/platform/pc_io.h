@@ -15,6 +15,9 @@ namespace zeb::platform {
 
 // --- ISA bus; a port nothing answers reads FFh ---
 uint8_t InPort(uint16_t port);
+// The port read times times in a row, as a program's delay loop on a status
+// port reads it (each read costs its time); the last value read.
+uint8_t InPortRepeated(uint16_t port, int times);
 void OutPort(uint16_t port, uint8_t value);
 uint16_t InPortWord(uint16_t port);
 void OutPortWord(uint16_t port, uint16_t value);

@@ -7,16 +7,30 @@ namespace zeb::platform {
 void PortBus::Map(uint16_t first, int count, PortDevice* device) {
   // Newest first, so that it wins over an older mapping of the same ports.
   ranges_.insert(ranges_.begin(), Range{first, count, device});
+  Rebuild();
 }
 
 void PortBus::Unmap(PortDevice* device) {
   std::erase_if(ranges_, [device](const Range& range) { return range.device == device; });
+  Rebuild();
 }
 
-PortDevice* PortBus::Find(uint16_t port) const {
-  for (const Range& range : ranges_)
-    if (port >= range.first && port - range.first < range.count) return range.device;
-  return nullptr;
+void PortBus::Rebuild() {
+  for (auto& page : pages_)
+    if (page) page->fill(nullptr);
+  // Oldest first: a newer mapping of a port overwrites an older one.
+  for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) {
+    for (int i = 0; i < range->count; ++i) {
+      const int port = range->first + i;
+      if (port > 0xFFFF) break;
+      std::unique_ptr<Page>& page = pages_[port >> 8];
+      if (!page) {
+        page = std::make_unique<Page>();
+        page->fill(nullptr);
+      }
+      (*page)[port & 0xFF] = range->device;
+    }
+  }
 }
 
 uint8_t PortBus::In(uint16_t port) {

@@ -14,7 +14,9 @@
 // clock (Clock::Advance) from In.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zeb::platform {
@@ -42,8 +44,18 @@ class PortBus {
     int count;
     PortDevice* device;
   };
-  PortDevice* Find(uint16_t port) const;
-  std::vector<Range> ranges_;
+  // The device at each port, in pages of 256 ports made for the pages that
+  // have one: a program polls a chip's status port tens of times per
+  // register it writes, so the lookup is two indexings. Built again from
+  // the ranges at every Map and Unmap.
+  using Page = std::array<PortDevice*, 256>;
+  PortDevice* Find(uint16_t port) const {
+    const Page* page = pages_[port >> 8].get();
+    return page != nullptr ? (*page)[port & 0xFF] : nullptr;
+  }
+  void Rebuild();
+  std::vector<Range> ranges_;  // newest first
+  std::array<std::unique_ptr<Page>, 256> pages_;
 };
 
 }  // namespace zeb::platform

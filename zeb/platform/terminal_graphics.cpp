@@ -1,11 +1,10 @@
 #include "zeb/platform/terminal_graphics.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "zeb/platform/chafa_library.h"
 #include "zeb/platform/machine.h"
 
 namespace zeb::platform {
@@ -69,42 +68,50 @@ PictureBox FitPicture(int termColumns, int termRows, int cellWidth, int cellHeig
 // The terminal description chafa builds from the environment, completed with
 // chafa's fallback sequences so that a forced mode can always be printed.
 struct PictureRenderer::Chafa {
+  const ChafaLibrary& c;
   ChafaTermInfo* detected = nullptr;
   ChafaTermInfo* info = nullptr;
   ChafaSymbolMap* symbols = nullptr;
 
-  Chafa() {
-    gchar** environment = g_get_environ();
-    ChafaTermDb* db = chafa_term_db_get_default();
-    detected = chafa_term_db_detect(db, environment);
-    info = chafa_term_info_copy(detected);
-    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
-    chafa_term_info_supplement(info, fallback);
-    chafa_term_info_unref(fallback);
-    g_strfreev(environment);
-    symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+  explicit Chafa(const ChafaLibrary& library) : c(library) {
+    gchar** environment = c.GetEnviron();
+    ChafaTermDb* db = c.TermDbGetDefault();
+    detected = c.TermDbDetect(db, environment);
+    info = c.TermInfoCopy(detected);
+    ChafaTermInfo* fallback = c.TermDbGetFallbackInfo(db);
+    c.TermInfoSupplement(info, fallback);
+    c.TermInfoUnref(fallback);
+    c.StrFreeV(environment);
+    symbols = c.SymbolMapNew();
+    c.SymbolMapAddByTags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
   }
   ~Chafa() {
-    chafa_symbol_map_unref(symbols);
-    chafa_term_info_unref(info);
-    chafa_term_info_unref(detected);
+    c.SymbolMapUnref(symbols);
+    c.TermInfoUnref(info);
+    c.TermInfoUnref(detected);
   }
 };
 
-PictureRenderer::PictureRenderer(GraphicsMode mode, ColourDepth depth)
-    : mode_(mode), depth_(depth), chafa_(std::make_unique<Chafa>()) {}
+PictureRenderer::PictureRenderer(std::optional<GraphicsMode> mode, ColourDepth depth, bool insideMultiplexer)
+    : mode_(mode), depth_(depth), insideMultiplexer_(insideMultiplexer) {}
 
 PictureRenderer::~PictureRenderer() = default;
+
+GraphicsMode PictureRenderer::mode() {
+  if (!mode_) mode_ = ChooseGraphicsMode(std::nullopt, insideMultiplexer_, TerminalHasKitty(), TerminalHasSixel());
+  return *mode_;
+}
 
 namespace {
 
 bool DetectedHas(ChafaTermSeq seq) {
-  gchar** environment = g_get_environ();
-  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
-  bool has = chafa_term_info_have_seq(info, seq);
-  chafa_term_info_unref(info);
-  g_strfreev(environment);
+  const ChafaLibrary* c = LoadChafa();
+  if (c == nullptr) return false;
+  gchar** environment = c->GetEnviron();
+  ChafaTermInfo* info = c->TermDbDetect(c->TermDbGetDefault(), environment);
+  bool has = c->TermInfoHaveSeq(info, seq);
+  c->TermInfoUnref(info);
+  c->StrFreeV(environment);
   return has;
 }
 
@@ -130,42 +137,46 @@ bool PictureRenderer::TerminalHasSixel() { return DetectedHas(CHAFA_TERM_SEQ_BEG
 
 std::string PictureRenderer::Render(const uint8_t* vga, const uint8_t dac[768], PictureBox box, int cellWidth,
                                     int cellHeight) {
+  const ChafaLibrary* library = LoadChafa();
+  if (library == nullptr) return {};
+  const ChafaLibrary& c = *library;
+  if (!chafa_) chafa_ = std::make_unique<Chafa>(c);
+  const GraphicsMode mode = this->mode();
   std::vector<uint8_t> rgba(kVgaBytes * 4);
   PictureToRgba(vga, dac, rgba.data());
 
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, box.columns, box.rows);
-  if (mode_ == GraphicsMode::kKitty) {
+  ChafaCanvasConfig* config = c.CanvasConfigNew();
+  c.CanvasConfigSetGeometry(config, box.columns, box.rows);
+  if (mode == GraphicsMode::kKitty) {
     // kitty scales the image to the cells itself: sending about the
     // picture's own 320 x 200 pixels instead of the screen's keeps a frame
     // small (a tenth of the bytes at 80 x 25).
     cellWidth = (kVgaWidth + box.columns - 1) / std::max(box.columns, 1);
     cellHeight = (kVgaHeight + box.rows - 1) / std::max(box.rows, 1);
   }
-  chafa_canvas_config_set_cell_geometry(config, std::max(cellWidth, 1), std::max(cellHeight, 1));
-  switch (mode_) {
-    case GraphicsMode::kKitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
-    case GraphicsMode::kSixel: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
+  c.CanvasConfigSetCellGeometry(config, std::max(cellWidth, 1), std::max(cellHeight, 1));
+  switch (mode) {
+    case GraphicsMode::kKitty: c.CanvasConfigSetPixelMode(config, CHAFA_PIXEL_MODE_KITTY); break;
+    case GraphicsMode::kSixel: c.CanvasConfigSetPixelMode(config, CHAFA_PIXEL_MODE_SIXELS); break;
     case GraphicsMode::kSymbols:
-      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-      chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
+      c.CanvasConfigSetPixelMode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+      c.CanvasConfigSetSymbolMap(config, chafa_->symbols);
       break;
   }
   // Pixel protocols carry their own colours: with a fixed palette chafa's
   // sixels would be quantised to a coarse cube, so they get the full range.
-  chafa_canvas_config_set_canvas_mode(
-      config, mode_ == GraphicsMode::kSymbols ? CanvasModeFor(depth_) : CHAFA_CANVAS_MODE_TRUECOLOR);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), kVgaWidth, kVgaHeight,
-                               kVgaWidth * 4);
-  GString* printed = chafa_canvas_print(canvas, chafa_->info);
+  c.CanvasConfigSetCanvasMode(config,
+                              mode == GraphicsMode::kSymbols ? CanvasModeFor(depth_) : CHAFA_CANVAS_MODE_TRUECOLOR);
+  ChafaCanvas* canvas = c.CanvasNew(config);
+  c.CanvasDrawAllPixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), kVgaWidth, kVgaHeight, kVgaWidth * 4);
+  GString* printed = c.CanvasPrint(canvas, chafa_->info);
   std::string text(printed->str, printed->len);
-  g_string_free(printed, TRUE);
-  chafa_canvas_unref(canvas);
-  chafa_canvas_config_unref(config);
+  c.StringFree(printed, TRUE);
+  c.CanvasUnref(canvas);
+  c.CanvasConfigUnref(config);
 
   std::string out;
-  if (mode_ != GraphicsMode::kSymbols) {
+  if (mode != GraphicsMode::kSymbols) {
     out = Erase() + MoveTo(box.column, box.row) + text;
   } else {
     // Symbol rows come separated by line feeds; each is placed by itself so
@@ -184,7 +195,8 @@ std::string PictureRenderer::Render(const uint8_t* vga, const uint8_t dac[768], 
 }
 
 std::string PictureRenderer::Erase() const {
-  // Delete every placed image, quietly (q=2: no answer on the input).
+  // Delete every placed image, quietly (q=2: no answer on the input). A
+  // mode still unchosen has placed none.
   if (mode_ == GraphicsMode::kKitty) return "\033_Ga=d,q=2\033\\";
   return {};
 }

@@ -45,13 +45,15 @@ PictureBox FitPicture(int termColumns, int termRows, int cellWidth, int cellHeig
 
 class PictureRenderer {
  public:
-  // The terminal is described from the environment (TERM and friends).
-  PictureRenderer(GraphicsMode mode, ColourDepth depth);
+  // The terminal is described from the environment (TERM and friends), and
+  // chafa opened, when the first picture is drawn. Without a mode, the mode
+  // is chosen then from what the terminal's description offers.
+  PictureRenderer(std::optional<GraphicsMode> mode, ColourDepth depth, bool insideMultiplexer = false);
   ~PictureRenderer();
   PictureRenderer(const PictureRenderer&) = delete;
   PictureRenderer& operator=(const PictureRenderer&) = delete;
 
-  GraphicsMode mode() const { return mode_; }
+  GraphicsMode mode();
 
   // The bytes that draw the picture into `box`, cursor positioning included.
   std::string Render(const uint8_t* vga, const uint8_t dac[768], PictureBox box, int cellWidth, int cellHeight);
@@ -59,14 +61,16 @@ class PictureRenderer {
   // apart from the text cells; the others are overwritten by the repaint).
   std::string Erase() const;
 
-  // What the terminal's description offers, for ChooseGraphicsMode.
+  // What the terminal's description offers, for ChooseGraphicsMode (false
+  // without chafa).
   static bool TerminalHasKitty();
   static bool TerminalHasSixel();
 
  private:
   struct Chafa;
-  GraphicsMode mode_;
+  std::optional<GraphicsMode> mode_;
   ColourDepth depth_;
+  bool insideMultiplexer_;
   std::unique_ptr<Chafa> chafa_;
 };
 

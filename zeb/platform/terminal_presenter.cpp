@@ -138,13 +138,10 @@ bool TerminalPresenter::Start() {
   const char* forcedName = std::getenv("ZEB_GRAPHICS");
   std::optional<GraphicsMode> forced = forcedName != nullptr ? ParseGraphicsMode(forcedName) : std::nullopt;
   bool multiplexer = InsideMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"));
-  GraphicsMode mode = forced ? *forced
-                             : ChooseGraphicsMode(std::nullopt, multiplexer, PictureRenderer::TerminalHasKitty(),
-                                                  PictureRenderer::TerminalHasSixel());
   // Pictures are written past curses, so they may use 24-bit colour whenever
   // the terminal says it has it, even if its description lacks it.
   ColourDepth pictureDepth = ColourTermIsTrueColour(std::getenv("COLORTERM")) ? ColourDepth::kTrueColour : depth_;
-  pictureRenderer_ = std::make_unique<PictureRenderer>(mode, pictureDepth);
+  pictureRenderer_ = std::make_unique<PictureRenderer>(forced, pictureDepth, multiplexer);
   lastVga_ = std::make_unique<uint8_t[]>(kVgaBytes);
 
   active_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <span>
 
 #include "zeb/browser/classify.h"
 #include "zeb/browser/list_movement.h"
@@ -33,7 +34,8 @@ StoreResult CopyLump(const LumpSource& source, DosFile& file, int64_t at) {
     return file.Write(source.bytes, n) == n ? StoreResult::kDone : StoreResult::kWriteError;
   }
   std::vector<uint8_t> own;
-  std::vector<uint8_t>& buffer = CopyBuffer.empty() ? (own.resize(kCopyBufferSize), own) : CopyBuffer;
+  if (CopyBuffer.empty()) own.resize(kCopyBufferSize);
+  std::span<uint8_t> buffer = CopyBuffer.empty() ? std::span<uint8_t>(own) : std::span<uint8_t>(CopyBuffer);
   if (!source.file->Seek(source.offset)) return StoreResult::kReadError;
   int64_t left = source.length;
   while (left > 0) {

@@ -53,7 +53,7 @@ void SafeFileName(int field) {
   ReplaceUnsafeBytes(text);
 }
 
-// The fields hold 12 characters; longer text is cut there.
+// A field holds 12 characters; a longer text is cut.
 void SetField(char* field, const std::string& text) {
   const size_t length = strnlen(text.c_str(), 12);
   std::memcpy(field, text.c_str(), length);
