@@ -11,6 +11,7 @@
 #include "tests/browser_support.h"
 #include "tests/image_support.h"
 #include "tests/png_support.h"
+#include "tests/transfer_support.h"
 #include "zeb/view/palettes.h"
 
 namespace zeb::testing {
@@ -23,21 +24,6 @@ enum : uint8_t { kF3 = 61, kF7 = 65, kF8 = 66, kF9 = 67, kRight = 77, kDown = 80
 // ZEB.CFG with the given "Primary graphic format" (1 GIF, 2 PCX, 3 PNG).
 void WriteConfig(const ScratchDir& dir, uint8_t graphic) { dir.Write("ZEB.CFG", {graphic, 1, 1, 0, 0, 1, 2, 1, 1, 0, 0}); }
 
-// A picture of the game's format: every column one post of its own colour.
-Bytes Picture(int16_t width, int16_t height, int16_t left, int16_t top) {
-  Bytes out = {static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(height),
-               static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8),
-               static_cast<uint8_t>(top), static_cast<uint8_t>(top >> 8)};
-  out.resize(8 + 4 * width);
-  for (int x = 0; x < width; ++x) {
-    PutU32(out, 8 + 4 * x, static_cast<uint32_t>(out.size()));
-    out.push_back(0);
-    out.push_back(static_cast<uint8_t>(height));
-    for (int y = 0; y < height + 2; ++y) out.push_back(static_cast<uint8_t>(16 + x % 64));
-    out.push_back(0xFF);
-  }
-  return out;
-}
 
 int16_t Word(const Bytes& lump, size_t at) { return static_cast<int16_t>(lump[at] | lump[at + 1] << 8); }
 

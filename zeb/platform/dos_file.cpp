@@ -533,4 +533,13 @@ std::string DosGetEnvironment(const std::string& variable) {
   return "";
 }
 
+bool ReadFileForLump(const std::string& name, std::vector<uint8_t>& bytes) {
+  auto file = DosFile::Open(name, "rb");
+  if (!file) return false;
+  const int64_t length = file->Length();
+  if (length <= 0 || length > INT32_MAX) return false;
+  bytes.resize(static_cast<size_t>(length));
+  return file->Read(bytes.data(), bytes.size()) == bytes.size();
+}
+
 }  // namespace zeb::platform

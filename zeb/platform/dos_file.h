@@ -129,4 +129,8 @@ bool DosMaskMatches(const std::string& mask, const std::string& name);
 // shell so that the DOS shell command opens one.
 std::string DosGetEnvironment(const std::string& variable);
 
+// Reads a whole file that is to become a lump: false when it cannot be
+// opened or read, is empty, or is larger than a lump's signed 32-bit size.
+bool ReadFileForLump(const std::string& name, std::vector<uint8_t>& bytes);
+
 }  // namespace zeb::platform

@@ -16,17 +16,6 @@ namespace {
 
 constexpr int16_t kErrorWriting = 3;
 
-bool ReadWholeFile(const char* name, std::vector<uint8_t>& bytes) {
-  auto file = DosFile::Open(name, "rb");
-  if (!file) return false;
-  const int64_t length = file->Length();
-  // A lump's size is a signed 32-bit number.
-  if (length <= 0 || length > INT32_MAX) return false;
-  bytes.resize(static_cast<size_t>(length));
-  bytes.resize(file->Read(bytes.data(), bytes.size()));
-  return true;
-}
-
 // 'V' or 'W' from the first "." followed by one of them, else 0.
 char SoundFormatOfName(const char* name) {
   for (const char* c = name; *c != '\0'; ++c) {
@@ -98,13 +87,15 @@ void WriteSpeakerSoundFile() {
 
 size_t ReadWavFile(sound::Sound& sound) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(FirstFieldText, bytes) || !sound::DecodeWav(bytes.data(), bytes.size(), sound)) return 0;
+  if (!platform::ReadFileForLump(FirstFieldText, bytes)) return 0;
+  if (!sound::DecodeWav(bytes.data(), bytes.size(), sound)) return 0;
   return sound.samples.size();
 }
 
 size_t ReadVocFile(sound::Sound& sound) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(FirstFieldText, bytes) || !sound::DecodeVoc(bytes.data(), bytes.size(), sound)) return 0;
+  if (!platform::ReadFileForLump(FirstFieldText, bytes)) return 0;
+  if (!sound::DecodeVoc(bytes.data(), bytes.size(), sound)) return 0;
   return sound.samples.size();
 }
 

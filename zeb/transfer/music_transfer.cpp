@@ -38,16 +38,6 @@ std::vector<uint8_t> CurrentLump() {
   return lump;
 }
 
-bool ReadWholeFile(const char* name, std::vector<uint8_t>& bytes) {
-  auto file = DosFile::Open(name, "rb");
-  if (!file) return false;
-  const int64_t length = file->Length();
-  // A lump's size is a signed 32-bit number.
-  if (length <= 0 || length > INT32_MAX) return false;
-  bytes.resize(static_cast<size_t>(length));
-  return file->Read(bytes.data(), bytes.size()) == bytes.size();
-}
-
 // A file written whole, or removed again.
 bool WriteWholeFile(const char* name, const std::vector<uint8_t>& bytes) {
   auto file = DosFile::Open(name, "wb");
@@ -186,7 +176,7 @@ void ImportMusic(int key) {
   if (target == Target::kPwad) LastOutfileName = SecondFieldText;
 
   std::vector<uint8_t> file, stored;
-  if (!ReadWholeFile(FirstFieldText, file)) {
+  if (!platform::ReadFileForLump(FirstFieldText, file)) {
     RedrawDirectory();
     return ShowMessage(kErrorReading);
   }
