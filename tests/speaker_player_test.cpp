@@ -65,9 +65,9 @@ struct StepReport {
 };
 
 std::vector<StepReport> ProbeSteps(const ScratchDir& dir, const std::vector<Stretch>& stretches) {
-  const std::string spec = (dir / "probe.txt").string();
+  const std::string cases = (dir / "probe.txt").string();
   {
-    std::ofstream out(spec);
+    std::ofstream out(cases);
     for (const Stretch& s : stretches) {
       out << s.wav << ' ' << s.from << ' ' << s.to << ' ' << s.start << ' ';
       for (uint8_t tone : s.tones) {
@@ -78,7 +78,7 @@ std::vector<StepReport> ProbeSteps(const ScratchDir& dir, const std::vector<Stre
       out << '\n';
     }
   }
-  std::istringstream lines(RunTestScript("speaker_probe.py", {spec}));
+  std::istringstream lines(RunTestScript("speaker_probe.py", {cases}));
   std::vector<StepReport> reports;
   StepReport r;
   while (lines >> r.bad >> r.toneSteps >> r.silentSteps >> r.start >> r.lastLoudError >> r.endErrorMs >> r.peak)

@@ -2,9 +2,9 @@
 """Checks PC speaker sounds in a WAV file, independently of ZEB's code: read
 with Python's wave module, pitch from zero crossings.
 
-  speaker_probe.py SPEC
+  speaker_probe.py CASES
 
-Every line of SPEC is "WAV FROM TO START TONES": the frames FROM to TO
+Every line of CASES is "WAV FROM TO START TONES": the frames FROM to TO
 (exclusive; -1 for the end of the file) of the WAV hold one playback of the
 tone bytes TONES (hexadecimal); START is the frame where its first step
 begins, or "find" to take it from the first frame off the zero line. The
