@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "razodar/png_encoder.h"
+#include "zeb/platform/screenshot_folder.h"
 
 namespace razodar {
 
@@ -38,32 +39,12 @@ WriteResult WriteScreenPng(const std::string& path, const VisibleScreen& screen)
 }
 
 int HighestScreenshotNumber(const std::string& folder) {
-  constexpr std::string_view kPrefix = "razodar-", kSuffix = ".png";
-  constexpr int kMaxNumber = 1000000000;
-  int highest = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
-      continue;
-    const std::string_view digits(name.data() + kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-    int number = 0;
-    const auto [stop, status] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    // Numbers far beyond any run are left out, so that counting on cannot overflow.
-    if (status == std::errc() && stop == digits.data() + digits.size() && number < kMaxNumber && number > highest)
-      highest = number;
-  }
-  return highest;
+  return zeb::platform::HighestNumberedName(folder, "razodar-", ".png");
 }
 
 ScreenshotSink::ScreenshotSink(std::string folder) : folder_(std::move(folder)) {
   if (folder_.empty()) return;
-  std::error_code error;
-  std::filesystem::create_directories(folder_, error);
-  if (!error && !std::filesystem::is_directory(folder_, error)) error = std::make_error_code(std::errc::not_a_directory);
-  if (error) {
-    std::fprintf(stderr, "razodar: cannot create the screenshot folder '%s': %s\n", folder_.c_str(),
-                 error.message().c_str());
+  if (!zeb::platform::MakeScreenshotFolder(folder_, "razodar")) {
     folder_.clear();
     return;
   }

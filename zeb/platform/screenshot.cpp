@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zeb/platform/machine.h"
+#include "zeb/platform/screenshot_folder.h"
 
 namespace zeb::platform {
 
@@ -28,36 +29,6 @@ LastFrame& Last() {
   return last;
 }
 
-// The highest n of the "zeb-n.png" files in folder (0 for none).
-int HighestNumber(const std::string& folder) {
-  constexpr std::string_view kPrefix = "zeb-", kSuffix = ".png";
-  // Larger numbers are left out, so that counting on cannot overflow.
-  constexpr int kLargest = 999999999;
-  int highest = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
-      continue;
-    const char* first = name.data() + kPrefix.size();
-    const char* last = name.data() + name.size() - kSuffix.size();
-    int number = 0;
-    const auto [stop, status] = std::from_chars(first, last, number);
-    if (status == std::errc() && stop == last && number <= kLargest && number > highest) highest = number;
-  }
-  return highest;
-}
-
-// Makes folder where it does not exist; says on stderr why it cannot.
-bool MakeFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!error && !std::filesystem::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
-  if (!error) return true;
-  std::fprintf(stderr, "zeb: cannot create the screenshot folder '%s': %s\n", folder.c_str(), error.message().c_str());
-  return false;
-}
-
 // The next "zeb-NNNN.png" after the highest number in the folder, so that
 // runs sharing a folder add to it instead of overwriting; empty where the
 // folder cannot be made.
@@ -68,8 +39,8 @@ std::string NextName(const std::string& folder) {
   static std::string lastFolder;
   if (folder != lastFolder) {
     lastFolder = folder;
-    usable = MakeFolder(folder);
-    counter = usable ? HighestNumber(folder) : 0;
+    usable = MakeScreenshotFolder(folder, "zeb");
+    counter = usable ? HighestNumberedName(folder, "zeb-", ".png") : 0;
   }
   if (!usable) return {};
   for (;;) {
