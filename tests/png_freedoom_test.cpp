@@ -102,6 +102,22 @@ std::vector<std::string> SpritesThatDiffer(const ScratchDir& dir, int& compared)
   return differ;
 }
 
+// One F8 over every marked sprite brings the files in the folder back into
+// one PWAD; every sprite but the one that is no picture must come back as
+// Freedoom has it, pixels and offsets.
+void ImportAllSpritesAndCompare(const ScratchDir& dir) {
+  {
+    Driver driver(dir);
+    MarkAllSprites(driver);
+    ImportMarkedSprites(driver);
+    driver.Run();
+  }
+  int compared = 0;
+  const std::vector<std::string> differ = SpritesThatDiffer(dir, compared);
+  EXPECT_EQ(compared, kSprites - 1);
+  EXPECT_TRUE(differ.empty()) << differ.size() << " differ, the first " << (differ.empty() ? "" : differ.front());
+}
+
 TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffsets) {
   LoadWad(kFreedoom2);
   const std::vector<GraphicLump> graphics = GraphicLumps();
@@ -164,16 +180,7 @@ TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffse
   // import looks up is matched against the folder's names.)
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.path().extension() == ".probe") fs::remove(entry.path());
-  {
-    Driver driver(dir);
-    MarkAllSprites(driver);
-    ImportMarkedSprites(driver);
-    driver.Run();
-  }
-  int compared = 0;
-  const std::vector<std::string> differ = SpritesThatDiffer(dir, compared);
-  EXPECT_EQ(compared, kSprites - 1);
-  EXPECT_TRUE(differ.empty()) << differ.size() << " differ, the first " << (differ.empty() ? "" : differ.front());
+  ImportAllSpritesAndCompare(dir);
 }
 
 TEST(PngFreedoomTest, DeutexPngsComeInWithFreedoomsPixelsAndOffsets) {
@@ -198,16 +205,7 @@ TEST(PngFreedoomTest, DeutexPngsComeInWithFreedoomsPixelsAndOffsets) {
   // They carry grAb, the convention this import follows.
   RunPngProbe({(dir / "POSSA1.PNG").string()});
   EXPECT_TRUE(ReadPngProbe((dir / "POSSA1.PNG").string()).hasGrab);
-  {
-    Driver driver(dir);
-    MarkAllSprites(driver);
-    ImportMarkedSprites(driver);
-    driver.Run();
-  }
-  int compared = 0;
-  const std::vector<std::string> differ = SpritesThatDiffer(dir, compared);
-  EXPECT_EQ(compared, kSprites - 1);
-  EXPECT_TRUE(differ.empty()) << differ.size() << " differ, the first " << (differ.empty() ? "" : differ.front());
+  ImportAllSpritesAndCompare(dir);
 }
 
 }  // namespace
