@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/child_process.h"
 
 namespace {
@@ -28,23 +29,12 @@ using zeb::bench::RunChild;
 using zeb::bench::Times;
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using zeb::bench::Bytes;
+using zeb::bench::ReadFile;
+using zeb::bench::U32;
+using zeb::bench::WriteFile;
 
 const char* kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-uint32_t U32(const Bytes& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
 
 void PutU32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));

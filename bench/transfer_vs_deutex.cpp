@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/child_process.h"
 
 namespace {
@@ -36,19 +37,12 @@ using zeb::bench::RunChild;
 using zeb::bench::Times;
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using zeb::bench::Bytes;
+using zeb::bench::U32;
+using zeb::bench::WriteFile;
 
 const char* kFreedoom2 = "/usr/share/games/doom/freedoom2.wad";
 const char* kDeutex = "/usr/games/deutex";
-
-uint32_t U32(const Bytes& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
