@@ -65,8 +65,8 @@ LevelMap ParseLevelMap(const std::string& name, const MapLumpBytes& lumps) {
   map.name = name;
   map.format = lumps.format;
   const bool hexen = lumps.format == MapFormat::kHexen;
-  const LinedefLayout& linedef = hexen ? kHexenLinedef : kDoomLinedef;
-  const ThingLayout& thing = hexen ? kHexenThing : kDoomThing;
+  const LinedefLayout& linedef = hexen ? kHexenLinedefRecord : kDoomLinedefRecord;
+  const ThingLayout& thing = hexen ? kHexenThingRecord : kDoomThingRecord;
   // Damaged and missing lumps read as empty from here on.
   auto bytesOf = [](const MapLump& lump) {
     return lump.state == MapLumpState::kRead ? lump.bytes : std::span<const uint8_t>();

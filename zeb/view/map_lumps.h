@@ -39,15 +39,15 @@ struct ThingLayout {
 // names of 8 bytes, light, special and tag; a thing is x, y, angle, type and
 // flags.
 constexpr VertexLayout kVertexRecord = {.size = 4, .x = 0, .y = 2};
-constexpr LinedefLayout kDoomLinedef = {.size = 14, .from = 0, .to = 2, .flags = 4, .front = 10, .back = 12};
+constexpr LinedefLayout kDoomLinedefRecord = {.size = 14, .from = 0, .to = 2, .flags = 4, .front = 10, .back = 12};
 constexpr SidedefLayout kSidedefRecord = {.size = 30, .sector = 28};
 constexpr SectorLayout kSectorRecord = {.size = 26, .floor = 0, .ceiling = 2};
-constexpr ThingLayout kDoomThing = {.size = 10, .x = 0, .y = 2, .type = 6};
+constexpr ThingLayout kDoomThingRecord = {.size = 10, .x = 0, .y = 2, .type = 6};
 // Hexen: a linedef has a byte of special and five bytes of arguments where
 // Doom's has special and tag; a thing starts with its tag and has a height
 // after x and y, and a special with five arguments after its flags.
-constexpr LinedefLayout kHexenLinedef = {.size = 16, .from = 0, .to = 2, .flags = 4, .front = 12, .back = 14};
-constexpr ThingLayout kHexenThing = {.size = 20, .x = 2, .y = 4, .type = 10};
+constexpr LinedefLayout kHexenLinedefRecord = {.size = 16, .from = 0, .to = 2, .flags = 4, .front = 12, .back = 14};
+constexpr ThingLayout kHexenThingRecord = {.size = 20, .x = 2, .y = 4, .type = 10};
 
 // Which layout LINEDEFS and THINGS have: Hexen's when the map has a
 // BEHAVIOR lump.
