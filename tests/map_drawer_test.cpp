@@ -404,23 +404,15 @@ TEST(MapDrawerTest, FittedMapLiesBelowTheCaptionRows) {
     EXPECT_EQ(bottom, 191);
     EXPECT_EQ(left + right, 319);
     EXPECT_EQ(bitmap.at(160, c.top), 176);
-    // Zooming keeps its limits relative to this fit; a sideways pan keeps
-    // the rows.
+    // The square's middle is the view's centre, drawn on the box's middle
+    // row; zooming keeps its limits relative to this fit, panning the row.
+    EXPECT_DOUBLE_EQ(view.centreX, 50);
+    EXPECT_DOUBLE_EQ(view.centreY, 50);
+    EXPECT_DOUBLE_EQ(view.centreRow, (c.top + 191) / 2.0);
     EXPECT_DOUBLE_EQ(ZoomMapView(map, view, -10, c.captionRows).scale, view.scale / 3.375);
     EXPECT_DOUBLE_EQ(PanMapView(map, view, 40, 0).centreY, view.centreY);
+    EXPECT_DOUBLE_EQ(PanMapView(map, view, 40, 40).centreRow, view.centreRow);
   }
-
-  // A map of one east-west line, fitted below two rows: the view's centre
-  // lies north of the map; panning sideways leaves it, south brings it back.
-  TestMap flat;
-  flat.vertices = {{0, 0}, {1000, 0}};
-  flat.lines = {{0, 1, 1, 0, 0xFFFF}};
-  const LevelMap line = Parse(flat, flat.Linedefs());
-  const MapView fitted = FitMapView(line, 2);
-  EXPECT_GT(fitted.centreY, 0);
-  EXPECT_DOUBLE_EQ(PanMapView(line, fitted, 40, 0).centreY, fitted.centreY);
-  EXPECT_DOUBLE_EQ(PanMapView(line, fitted, 0, -40).centreY, fitted.centreY);
-  EXPECT_DOUBLE_EQ(PanMapView(line, fitted, 0, 100000).centreY, 0);
 }
 
 // Far ends keep their true place: the line from (0, 0) to (10000, 3000) at

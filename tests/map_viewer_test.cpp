@@ -359,8 +359,11 @@ TEST_F(MapViewerKeysTest, LeavingKeysAndTheHereticPalette) {
 
 // The independent drawing's figures for a screenshot of a map's fitted view
 // (tests/tools/map_model.py), each held to what the view promises.
+// The model steps evenly along a line where the view takes Bresenham's
+// pixels, so a few per cent of its pixels sit one off (the stray count holds
+// them to that).
 void ExpectModelAgrees(const char* wad, const std::string& mapName, const std::filesystem::path& shot,
-                       bool computerMap) {
+                       bool computerMap, int litPercent = 98) {
   SCOPED_TRACE(mapName + (computerMap ? ", computer map" : ""));
   std::istringstream out(Shell(std::string("/usr/bin/python3 ") + ZEB_SOURCE_DIR + "/tests/tools/map_model.py " +
                                wad + " " + mapName + " '" + shot.string() + "'" + (computerMap ? " computer" : "")));
@@ -370,7 +373,7 @@ void ExpectModelAgrees(const char* wad, const std::string& mapName, const std::f
   while (out >> key >> value) figures[key] = value;
   ASSERT_EQ(figures.size(), 8u) << out.str();
   EXPECT_GT(figures["model_line_pixels"], 2000);
-  EXPECT_GE(figures["lit_model_pixels"] * 100, figures["model_line_pixels"] * 98);
+  EXPECT_GE(figures["lit_model_pixels"] * 100, figures["model_line_pixels"] * litPercent);
   EXPECT_EQ(figures["hidden_line_pixels"], 0);
   EXPECT_EQ(figures["hidden_things"], 0);
   EXPECT_EQ(figures["stray_pixels"], 0);
@@ -399,25 +402,30 @@ TEST(MapViewerScreenshotTest, Freedoom2Map01MatchesAnIndependentDrawing) {
 }
 
 // The maps whose north wall (MAP29) and player 1 start (MAP09) the corner's
-// text once covered, and Freedoom 1's first, against the independent drawing.
+// text once covered, Freedoom 1's first, and MAP24, whose things sit on
+// exact half pixels where a fit that moves the view's centre by a division
+// slips a row, against the independent drawing.
 TEST_F(MapViewerKeysTest, MapsOnceUnderTheCaptionMatchAnIndependentDrawing) {
   ScratchDir shots;
   setenv("ZEB_SCREENSHOT", shots.path().c_str(), 1);
-  const std::pair<const char*, const char*> shown[] = {
-      {kFreedoom2, "MAP29"}, {kFreedoom2, "MAP09"}, {kFreedoom1, "E1M1"}};
-  for (auto [wad, name] : shown) {
-    LoadWad(wad);
-    Choose(name);
+  const struct {
+    const char* wad;
+    const char* name;
+    int litPercent;  // MAP24 has the most lines at slopes where the two ways part
+  } shown[] = {{kFreedoom2, "MAP29", 98}, {kFreedoom2, "MAP09", 98}, {kFreedoom1, "E1M1", 98}, {kFreedoom2, "MAP24", 97}};
+  for (const auto& entry : shown) {
+    LoadWad(entry.wad);
+    Choose(entry.name);
     presenter.AddKey(27);
     ASSERT_TRUE(ShowLevelMap());
   }
   unsetenv("ZEB_SCREENSHOT");
-  ASSERT_FALSE(std::filesystem::exists(shots / "zeb-0004.png"));
+  ASSERT_FALSE(std::filesystem::exists(shots / "zeb-0005.png"));
   int number = 0;
-  for (auto [wad, name] : shown) {
+  for (auto [wad, name, litPercent] : shown) {
     char file[16];
     std::snprintf(file, sizeof file, "zeb-%04d.png", ++number);
-    ExpectModelAgrees(wad, name, shots / file, false);
+    ExpectModelAgrees(wad, name, shots / file, false, litPercent);
   }
 }
 

@@ -20,7 +20,6 @@ const MapColours kHereticMapColours = {
 namespace {
 
 constexpr double kCentreColumn = (kMapScreenWidth - 1) / 2.0;
-constexpr double kCentreRow = (kMapScreenHeight - 1) / 2.0;
 constexpr int kZoomOutSteps = 3;     // below the fitted size
 constexpr double kLargestScale = 16;  // pixels per map unit, unless the fit is larger
 // Screen coordinates stay well inside 32 bits whatever the view.
@@ -111,8 +110,7 @@ MapView FitMapView(const LevelMap& map, int captionRows) {
   const int bottom = kMapScreenHeight - 1 - kMapMargin;
   const double width = std::max(b.maxX - b.minX, 1.0), height = std::max(b.maxY - b.minY, 1.0);
   const double scale = std::min((kMapScreenWidth - 1 - 2 * kMapMargin) / width, (bottom - top) / height);
-  // The view's centre is the screen's; the map's middle goes to the box's.
-  return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2 + ((top + bottom) / 2.0 - kCentreRow) / scale, scale};
+  return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, scale, (top + bottom) / 2.0};
 }
 
 MapView ZoomMapView(const LevelMap& map, const MapView& view, int steps, int captionRows) {
@@ -126,11 +124,8 @@ MapView ZoomMapView(const LevelMap& map, const MapView& view, int steps, int cap
 MapView PanMapView(const LevelMap& map, const MapView& view, int columns, int rows) {
   const Bounds b = MapBounds(map);
   MapView moved = view;
-  auto keep = [](double to, double from, double low, double high) {
-    return std::clamp(to, std::min(low, from), std::max(high, from));
-  };
-  moved.centreX = keep(view.centreX + columns / view.scale, view.centreX, b.minX, b.maxX);
-  moved.centreY = keep(view.centreY - rows / view.scale, view.centreY, b.minY, b.maxY);
+  moved.centreX = std::clamp(view.centreX + columns / view.scale, b.minX, b.maxX);
+  moved.centreY = std::clamp(view.centreY - rows / view.scale, b.minY, b.maxY);
   return moved;
 }
 
@@ -138,7 +133,7 @@ void DrawLevelMap(const LevelMap& map, const MapView& view, const MapColours& co
                   MapMode mode) {
   std::memset(bitmap, colours.background, kMapScreenWidth * kMapScreenHeight);
   auto column = [&](double x) { return ScreenCoordinate(kCentreColumn + (x - view.centreX) * view.scale); };
-  auto row = [&](double y) { return ScreenCoordinate(kCentreRow - (y - view.centreY) * view.scale); };
+  auto row = [&](double y) { return ScreenCoordinate(view.centreRow - (y - view.centreY) * view.scale); };
 
   // Each vertex is placed once; the lines share them.
   std::vector<int32_t> columns(map.vertices.size()), rows(map.vertices.size());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zeb/view/map_line.h"
 #include "zeb/view/map_lumps.h"
 
 namespace zeb {
@@ -24,11 +25,14 @@ extern const MapColours kDoomMapColours;
 // GRAYS 5*8, WHITE 4*8 on the parchment colour PARCH 13*8-1).
 extern const MapColours kHereticMapColours;
 
-// Map units at the screen's centre, and screen pixels per map unit in both
-// directions (the game's automap scales both alike).
+// The map point (centreX, centreY), in map units, drawn in the screen's
+// middle column on row centreRow (the screen's middle row unless a fit below
+// the caption moved it), and screen pixels per map unit in both directions
+// (the game's automap scales both alike).
 struct MapView {
   double centreX = 0, centreY = 0;
   double scale = 1;
+  double centreRow = (kMapScreenHeight - 1) / 2.0;
 };
 
 constexpr int kMapMargin = 8;          // pixels left free around a fitted map
@@ -47,14 +51,14 @@ enum class MapMode : uint8_t {
 
 // The whole map on screen with the margin around it and below the first
 // captionRows rows of 8-pixel cells: its vertices' bounds (the things' when
-// it has no vertices) centred in that box and as large as they fit.
+// it has no vertices) centred in that box and as large as they fit, the
+// bounds' middle as the view's centre.
 MapView FitMapView(const LevelMap& map, int captionRows = 0);
 // The view zoomed by steps of kMapZoomStep (negative steps zoom out), within
 // limits that keep the map findable and the coordinates sane.
 MapView ZoomMapView(const LevelMap& map, const MapView& view, int steps, int captionRows = 0);
 // The view moved by (columns, rows) pixels, east and south positive; its
-// centre does not move out of the map's bounds (nor further out, when a
-// flat map's fitted centre lies just outside them).
+// centre stays within the map's bounds.
 MapView PanMapView(const LevelMap& map, const MapView& view, int columns, int rows);
 
 // Fills bitmap (320 x 200) with the background and draws the lines, then
