@@ -372,7 +372,7 @@ void ExpectModelAgrees(const char* wad, const std::string& mapName, const std::f
   long value;
   while (out >> key >> value) figures[key] = value;
   ASSERT_EQ(figures.size(), 8u) << out.str();
-  EXPECT_GT(figures["model_line_pixels"], 2000);
+  EXPECT_GT(figures["model_line_pixels"], computerMap ? 2000 : 3000);
   EXPECT_GE(figures["lit_model_pixels"] * 100, figures["model_line_pixels"] * litPercent);
   EXPECT_EQ(figures["hidden_line_pixels"], 0);
   EXPECT_EQ(figures["hidden_things"], 0);
