@@ -285,3 +285,21 @@ map_lumps = [("VERTEXES", 4 * 120), ("LINEDEFS", 14 * 100), ("SIDEDEFS", 30 * 10
 cut = [(name, lumps[name][:limit]) for name, limit in map_lumps]
 put("map_drawer_fuzzer", "lumps", bytes([0, 0x48]) + b"".join(struct.pack("<H", len(d)) + d for _, d in cut))
 put("map_drawer_fuzzer", "map.wad", bytes([1, 0x2C]) + build_wad(b"PWAD", [("MAP01", b"")] + cut[-1:] + cut[:-1]))
+
+# The same records in Hexen's layout (first byte 2: lumps read as Hexen's),
+# and a WAD whose map has a BEHAVIOR lump.
+def hexen_linedefs(data):
+    return b"".join(struct.pack("<HHHB5sHH", v1, v2, flags, special & 0xFF, bytes([tag & 0xFF, 0, 0, 0, 0]), front, back)
+                    for v1, v2, flags, special, tag, front, back in struct.iter_unpack("<7H", data))
+
+
+def hexen_things(data):
+    return b"".join(struct.pack("<HhhhhHHB5s", 0, x, y, 0, angle, kind, flags, 0, bytes(5))
+                    for x, y, angle, kind, flags in struct.iter_unpack("<hhhHH", data))
+
+
+hexen = [(name, hexen_linedefs(d) if name == "LINEDEFS" else hexen_things(d) if name == "THINGS" else d)
+         for name, d in cut]
+put("map_drawer_fuzzer", "hexen-lumps", bytes([2, 0x48]) + b"".join(struct.pack("<H", len(d)) + d for _, d in hexen))
+put("map_drawer_fuzzer", "hexen.wad",
+    bytes([1, 0x2C]) + build_wad(b"PWAD", [("MAP01", b"")] + hexen[-1:] + hexen[:-1] + [("BEHAVIOR", b"ACS\0")]))

@@ -75,4 +75,32 @@ struct TestMap {
   }
 };
 
+// Doom-format LINEDEFS and THINGS rewritten in Hexen's layout, field by
+// field: a linedef's special and tag become a special byte and five argument
+// bytes (the tag's low byte first); a thing gets a tag of 0 before it, a
+// height of 0 after x and y, and a special with five arguments of 0 after its
+// flags.
+inline std::vector<uint8_t> HexenLinedefs(const std::vector<uint8_t>& doom) {
+  std::vector<uint8_t> out;
+  for (size_t at = 0; at + 14 <= doom.size(); at += 14) {
+    const uint8_t* d = doom.data() + at;
+    out.insert(out.end(), d, d + 6);  // from, to, flags
+    for (uint8_t byte : {d[6], d[8], uint8_t{0}, uint8_t{0}, uint8_t{0}, uint8_t{0}}) out.push_back(byte);
+    out.insert(out.end(), d + 10, d + 14);  // front, back
+  }
+  return out;
+}
+inline std::vector<uint8_t> HexenThings(const std::vector<uint8_t>& doom) {
+  std::vector<uint8_t> out;
+  for (size_t at = 0; at + 10 <= doom.size(); at += 10) {
+    const uint8_t* d = doom.data() + at;
+    PutWord(out, 0);                      // tag
+    out.insert(out.end(), d, d + 4);      // x, y
+    PutWord(out, 0);                      // height
+    out.insert(out.end(), d + 4, d + 10);  // angle, type, flags
+    out.resize(out.size() + 6, 0);        // special, arguments
+  }
+  return out;
+}
+
 }  // namespace zeb::testing

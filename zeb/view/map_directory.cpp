@@ -11,23 +11,33 @@ namespace zeb {
 
 namespace {
 
+constexpr char kBehaviorLump[] = "BEHAVIOR";
+
 int DirectorySize() { return std::min(EntryCount, static_cast<int32_t>(ResourceDirectory.size())); }
 
 // The level lump names are compared with case, as the classification does.
+// A Hexen-format map has a BEHAVIOR lump besides them.
 bool IsLevelLump(int entry) {
   if (entry < 0 || entry >= DirectorySize()) return false;
+  const char* entryName = ResourceDirectory[static_cast<size_t>(entry)].name;
+  if (std::strcmp(entryName, kBehaviorLump) == 0) return true;
   for (const char* name : LevelLumpNames)
-    if (std::strcmp(ResourceDirectory[static_cast<size_t>(entry)].name, name) == 0) return true;
+    if (std::strcmp(entryName, name) == 0) return true;
   return false;
 }
 
-// The lump's bytes, cut to what the file holds.
-std::vector<uint8_t> ReadLump(const WadDirEntry& entry, int64_t fileLength) {
-  const int64_t start = std::clamp<int64_t>(entry.offset, 0, fileLength);
-  const int64_t end = std::clamp<int64_t>(start + std::max(entry.size, 0), start, fileLength);
-  std::vector<uint8_t> bytes(static_cast<size_t>(end - start));
-  bytes.resize(OpenWad->ReadAt(start, bytes.data(), bytes.size()));
-  return bytes;
+// A lump's bytes when its entry lies within the file. An empty lump may
+// point anywhere, since nothing is read from it.
+MapLumpState ReadLump(const WadDirEntry& entry, int64_t fileLength, std::vector<uint8_t>& bytes) {
+  if (entry.size == 0) return MapLumpState::kRead;
+  if (entry.offset < 0 || entry.size < 0 || int64_t{entry.offset} + entry.size > fileLength)
+    return MapLumpState::kDamaged;
+  bytes.resize(static_cast<size_t>(entry.size));
+  if (OpenWad->ReadAt(entry.offset, bytes.data(), bytes.size()) != bytes.size()) {
+    bytes.clear();
+    return MapLumpState::kDamaged;
+  }
+  return MapLumpState::kRead;
 }
 
 }  // namespace
@@ -53,24 +63,35 @@ bool FindLevelMap(int entry, MapLocation& where) {
 LevelMap ReadLevelMap(const MapLocation& where) {
   // The first of each name in the run counts; a map without one lacks it.
   std::vector<uint8_t> vertexes, linedefs, sidedefs, sectors, things;
-  const std::pair<const char*, std::vector<uint8_t>*> wanted[] = {{"VERTEXES", &vertexes},
-                                                                  {"LINEDEFS", &linedefs},
-                                                                  {"SIDEDEFS", &sidedefs},
-                                                                  {"SECTORS", &sectors},
-                                                                  {"THINGS", &things}};
+  MapLumpBytes lumps;
+  const struct {
+    const char* name;
+    std::vector<uint8_t>* bytes;
+    MapLump* lump;
+  } wanted[] = {{"VERTEXES", &vertexes, &lumps.vertexes},
+                {"LINEDEFS", &linedefs, &lumps.linedefs},
+                {"SIDEDEFS", &sidedefs, &lumps.sidedefs},
+                {"SECTORS", &sectors, &lumps.sectors},
+                {"THINGS", &things, &lumps.things}};
   const int64_t fileLength = OpenWad ? OpenWad->Length() : 0;
-  for (const auto& [name, bytes] : wanted) {
-    for (int i = where.first; i < where.end && i < DirectorySize(); ++i) {
+  const int end = std::min(where.end, DirectorySize());
+  for (const auto& [name, bytes, lump] : wanted) {
+    lump->state = MapLumpState::kMissing;
+    for (int i = std::max(where.first, 0); i < end; ++i) {
       const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(i)];
       if (std::strcmp(entry.name, name) != 0) continue;
-      if (OpenWad) *bytes = ReadLump(entry, fileLength);
+      lump->state = OpenWad ? ReadLump(entry, fileLength, *bytes) : MapLumpState::kDamaged;
+      lump->bytes = *bytes;
       break;
     }
   }
+  for (int i = std::max(where.first, 0); i < end; ++i)
+    if (std::strcmp(ResourceDirectory[static_cast<size_t>(i)].name, kBehaviorLump) == 0)
+      lumps.format = MapFormat::kHexen;
   const std::string name = where.marker >= 0 && where.marker < DirectorySize()
                                ? ResourceDirectory[static_cast<size_t>(where.marker)].name
                                : "";
-  return ParseLevelMap(name, {vertexes, linedefs, sidedefs, sectors, things});
+  return ParseLevelMap(name, lumps);
 }
 
 }  // namespace zeb

@@ -20,7 +20,6 @@ const MapColours kHereticMapColours = {
 namespace {
 
 constexpr double kCentreColumn = (kMapScreenWidth - 1) / 2.0;
-constexpr double kCentreRow = (kMapScreenHeight - 1) / 2.0;
 constexpr int kZoomOutSteps = 3;     // below the fitted size
 constexpr double kLargestScale = 16;  // pixels per map unit, unless the fit is larger
 // Screen coordinates stay well inside 32 bits whatever the view.
@@ -67,18 +66,55 @@ void DrawMark(uint8_t* bitmap, int32_t x, int32_t y, int arm, uint8_t colour) {
   }
 }
 
-}  // namespace
-
-MapView FitMapView(const LevelMap& map) {
-  const Bounds b = MapBounds(map);
-  const double width = std::max(b.maxX - b.minX, 1.0), height = std::max(b.maxY - b.minY, 1.0);
-  const double scale = std::min((kMapScreenWidth - 1 - 2 * kMapMargin) / width,
-                                (kMapScreenHeight - 1 - 2 * kMapMargin) / height);
-  return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, scale};
+std::string Counted(size_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-MapView ZoomMapView(const LevelMap& map, const MapView& view, int steps) {
-  const double fitted = FitMapView(map).scale;
+std::string Listed(const char* heading, const std::vector<std::string>& names) {
+  std::string list = heading;
+  for (const std::string& name : names) list += " " + name;
+  return list;
+}
+
+bool AllAtOnePoint(const std::vector<MapVertex>& vertices) {
+  for (const MapVertex& v : vertices)
+    if (v.x != vertices.front().x || v.y != vertices.front().y) return false;
+  return true;
+}
+
+// Appends text as rows of the caption, broken at the last space that lets a
+// row fit (inside a word only when the word alone is too long).
+void BreakIntoRows(std::string text, std::vector<std::string>& rows) {
+  constexpr size_t kColumns = kMapCaptionColumns;
+  while (text.size() > kColumns) {
+    size_t cut = text.rfind(' ', kColumns);
+    size_t next = cut;
+    if (cut == std::string::npos || cut == 0) {
+      cut = next = kColumns;
+    } else {
+      while (cut > 0 && text[cut - 1] == ' ') --cut;
+    }
+    while (next < text.size() && text[next] == ' ') ++next;
+    rows.push_back(text.substr(0, cut));
+    text.erase(0, next);
+  }
+  rows.push_back(text);
+}
+
+}  // namespace
+
+MapView FitMapView(const LevelMap& map, int captionRows) {
+  const Bounds b = MapBounds(map);
+  // The box's top and bottom rows; its columns are the margin's.
+  const int top = std::max(kMapMargin, captionRows * 8 + kMapCaptionGap);
+  const int bottom = kMapScreenHeight - 1 - kMapMargin;
+  const double width = std::max(b.maxX - b.minX, 1.0), height = std::max(b.maxY - b.minY, 1.0);
+  const double scale = std::min((kMapScreenWidth - 1 - 2 * kMapMargin) / width, (bottom - top) / height);
+  return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, scale, (top + bottom) / 2.0};
+}
+
+MapView ZoomMapView(const LevelMap& map, const MapView& view, int steps, int captionRows) {
+  const double fitted = FitMapView(map, captionRows).scale;
   MapView zoomed = view;
   zoomed.scale = std::clamp(view.scale * std::pow(kMapZoomStep, steps), fitted / std::pow(kMapZoomStep, kZoomOutSteps),
                             std::max(fitted, kLargestScale));
@@ -93,10 +129,11 @@ MapView PanMapView(const LevelMap& map, const MapView& view, int columns, int ro
   return moved;
 }
 
-void DrawLevelMap(const LevelMap& map, const MapView& view, const MapColours& colours, uint8_t* bitmap) {
+void DrawLevelMap(const LevelMap& map, const MapView& view, const MapColours& colours, uint8_t* bitmap,
+                  MapMode mode) {
   std::memset(bitmap, colours.background, kMapScreenWidth * kMapScreenHeight);
   auto column = [&](double x) { return ScreenCoordinate(kCentreColumn + (x - view.centreX) * view.scale); };
-  auto row = [&](double y) { return ScreenCoordinate(kCentreRow - (y - view.centreY) * view.scale); };
+  auto row = [&](double y) { return ScreenCoordinate(view.centreRow - (y - view.centreY) * view.scale); };
 
   // Each vertex is placed once; the lines share them.
   std::vector<int32_t> columns(map.vertices.size()), rows(map.vertices.size());
@@ -104,30 +141,37 @@ void DrawLevelMap(const LevelMap& map, const MapView& view, const MapColours& co
     columns[i] = column(map.vertices[i].x);
     rows[i] = row(map.vertices[i].y);
   }
+  const bool fullMap = mode == MapMode::kFullMap;
   for (const MapLine& line : map.lines)
-    DrawClippedLine(bitmap, columns[line.from], rows[line.from], columns[line.to], rows[line.to],
-                    LineColour(line.kind, colours));
+    if (fullMap || !line.neverOnAutomap)
+      DrawClippedLine(bitmap, columns[line.from], rows[line.from], columns[line.to], rows[line.to],
+                      LineColour(line.kind, colours));
 
+  if (!fullMap) return;
   for (const MapThing& thing : map.things)
     if (!thing.playerOneStart) DrawMark(bitmap, column(thing.x), row(thing.y), 1, colours.thing);
   for (const MapThing& thing : map.things)
     if (thing.playerOneStart) DrawMark(bitmap, column(thing.x), row(thing.y), 2, colours.playerOne);
 }
 
-std::vector<std::string> MapCaption(const LevelMap& map) {
-  std::vector<std::string> caption;
-  caption.push_back(map.name.empty() ? "Level" : map.name);
-  caption.push_back(std::to_string(map.linedefCount) + " lines, " + std::to_string(map.sectorCount) + " sectors, " +
-                    std::to_string(map.thingCount) + " things");
-  if (!map.missingLumps.empty()) {
-    std::string missing = "Missing:";
-    for (const std::string& name : map.missingLumps) missing += " " + name;
-    caption.push_back(missing);
-  }
-  if (map.skippedLines > 0)
-    caption.push_back(std::to_string(map.skippedLines) + " lines with unknown vertices");
-  if (map.lines.empty() && map.things.empty()) caption.push_back("Nothing to draw");
-  return caption;
+std::vector<std::string> MapCaption(const LevelMap& map, MapMode mode) {
+  std::vector<std::string> said;
+  said.push_back((map.name.empty() ? "Level" : map.name) +
+                 (mode == MapMode::kFullMap ? "  Full map (TAB: computer map)" : "  Computer map (TAB: full map)"));
+  said.push_back(Counted(map.linedefCount, "line") + ", " + Counted(map.sectorCount, "sector") + ", " +
+                 Counted(map.thingCount, "thing"));
+  if (!map.missingLumps.empty()) said.push_back(Listed("Missing:", map.missingLumps));
+  if (!map.emptyLumps.empty()) said.push_back(Listed("Empty:", map.emptyLumps));
+  if (!map.damagedLumps.empty()) said.push_back(Listed("Damaged (outside the file):", map.damagedLumps));
+  for (const CutRecord& cut : map.cutRecords)
+    said.push_back(cut.lump + ": " + Counted(cut.bytes, "byte") + " past its last record");
+  if (map.skippedLines > 0) said.push_back(Counted(map.skippedLines, "line") + " with unknown vertices");
+  if (!map.lines.empty() && AllAtOnePoint(map.vertices)) said.push_back("All vertices at one point");
+  if (map.lines.empty() && map.things.empty()) said.push_back("Nothing to draw");
+
+  std::vector<std::string> rows;
+  for (const std::string& text : said) BreakIntoRows(text, rows);
+  return rows;
 }
 
 }  // namespace zeb

@@ -1,4 +1,5 @@
 // The map under the cursor on the graphics screen, with keys to move about.
+#include <algorithm>
 #include <cstring>
 
 #include "zeb/core/globals.h"
@@ -15,16 +16,16 @@ namespace zeb {
 
 namespace {
 
+constexpr uint8_t kTab = 9;
 // Scan codes of the keys the view answers to after the 0 of an extended key.
 constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
 
-// The caption at the top left, in the video BIOS's teletype output.
-void WriteCaption(platform::Machine& pc, const LevelMap& map, uint8_t colour) {
-  pc.SetCursor(0, 0);
-  for (const std::string& line : MapCaption(map)) {
-    for (char c : line) platform::GraphicsTeletype(pc, static_cast<uint8_t>(c), colour);
-    platform::GraphicsTeletype(pc, '\r', colour);
-    platform::GraphicsTeletype(pc, '\n', colour);
+// The caption at the top left, in the video BIOS's teletype output, each
+// row placed itself (a full row would move the cursor on by itself).
+void WriteCaption(platform::Machine& pc, const std::vector<std::string>& caption, uint8_t colour) {
+  for (size_t row = 0; row < caption.size(); ++row) {
+    pc.SetCursor(0, static_cast<int>(row));
+    for (char c : caption[row]) platform::GraphicsTeletype(pc, static_cast<uint8_t>(c), colour);
   }
 }
 
@@ -38,25 +39,32 @@ bool ShowLevelMap() {
   const MapColours& colours = Settings[kPaletteChoice] == 1 ? kHereticMapColours : kDoomMapColours;
   platform::Machine& pc = platform::Pc();
 
+  // The fitted map lies below the caption of either mode.
+  MapMode mode = MapMode::kFullMap;
+  const int captionRows = static_cast<int>(
+      std::max(MapCaption(map, MapMode::kFullMap).size(), MapCaption(map, MapMode::kComputerMap).size()));
+
   // The palette stays black until the first frame is whole.
   EnterGraphicsMode();
-  MapView view = FitMapView(map);
+  MapView view = FitMapView(map, captionRows);
   bool paletteLoaded = false;
   for (;;) {
-    DrawLevelMap(map, view, colours, pc.vgaMemory);
-    WriteCaption(pc, map, colours.text);
+    DrawLevelMap(map, view, colours, pc.vgaMemory, mode);
+    WriteCaption(pc, MapCaption(map, mode), colours.text);
     if (!paletteLoaded) LoadGamePalette();
     paletteLoaded = true;
     const uint8_t key = pc.ReadKey();
     if (key == '+') {
-      view = ZoomMapView(map, view, 1);
+      view = ZoomMapView(map, view, 1, captionRows);
     } else if (key == '-') {
-      view = ZoomMapView(map, view, -1);
+      view = ZoomMapView(map, view, -1, captionRows);
+    } else if (key == kTab) {
+      mode = mode == MapMode::kFullMap ? MapMode::kComputerMap : MapMode::kFullMap;
     } else if (key == 0) {
       // An extended key the view does not use is taken whole: it only leaves.
       const uint8_t scan = pc.ReadKey();
       if (scan == kScanHome)
-        view = FitMapView(map);
+        view = FitMapView(map, captionRows);
       else if (scan == kScanUp)
         view = PanMapView(map, view, 0, -kMapPanPixels);
       else if (scan == kScanDown)
