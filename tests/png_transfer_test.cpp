@@ -140,6 +140,31 @@ TEST(PngTransferTest, AFailedExportSaysSoAndLeavesNoFile) {
   EXPECT_TRUE(IsPngSignature(dir.Read("x.png")));
 }
 
+// A name that asks for no format writes the primary one under that name.
+TEST(PngTransferTest, ANameWithoutAKnownExtensionGetsThePrimaryFormat) {
+  ScratchDir dir;
+  dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"TROOA1", Picture(40, 50, 16, 40)}}));
+  WriteConfig(dir, 3);
+  {
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    driver.Extended(kF3).Keys("myimp\r").Extended(kF3).Keys("my.bmp\r");
+    driver.Run();
+    EXPECT_FALSE(ShotsShow(recorder, "Hit any key"));
+  }
+  ASSERT_TRUE(fs::exists(dir / "myimp") && fs::exists(dir / "my.bmp"));
+  RunPngProbe({(dir / "myimp").string(), (dir / "my.bmp").string()});
+  for (const char* name : {"myimp", "my.bmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsPngSignature(dir.Read(name)));
+    const PngProbe probe = ReadPngProbe((dir / name).string());
+    EXPECT_TRUE(probe.valid);
+    EXPECT_EQ(probe.width, 40u);
+    EXPECT_EQ(probe.grabX, 16);
+    EXPECT_EQ(probe.grabY, 40);
+  }
+}
+
 // Writes a PNG of w x h in the game palette (PIL) with a grAb chunk of x, y
 // placed after IHDR when withGrab.
 void WritePng(const ScratchDir& dir, const std::string& name, int w, int h, bool withGrab, int x = 0, int y = 0) {

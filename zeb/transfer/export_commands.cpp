@@ -11,7 +11,6 @@
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
-#include "zeb/image/png_writer.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
@@ -131,8 +130,7 @@ void ExportImage() {
   const int columns = std::clamp<int>(PictureSizeX, 0, 320), rows = std::clamp<int>(PictureSizeY, 0, 200);
   for (int y = 0; y < rows; ++y) std::fill_n(WorkBufferA.begin() + y * 320, columns, kBackground);
   DrawCurrentPicture();
-  const bool written = IsPngName(FirstFieldText) ? WritePngExport(PictureSizeX, PictureSizeY)
-                                                 : WriteImageFile(PictureSizeX, PictureSizeY);
+  const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();
   if (!written) ShowMessage(kErrorWriting);
 }
