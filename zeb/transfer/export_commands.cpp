@@ -3,6 +3,7 @@
 // the batch rule over the marked resources.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "zeb/browser/browser.h"
@@ -111,7 +112,7 @@ void ExportRaw() {
 
 void ExportImage() {
   if (GraphicKind == 2) PictureXOffset = PictureYOffset = 0;
-  DrawTransferBox(10, "Export GIF/PCX",
+  DrawTransferBox(10, (std::string("Export ") + GraphicFormatsTitle()).c_str(),
                   {LabelLine("Outfile:", "").c_str(), LabelLine("Size X:", "Size Y:").c_str(),
                    LabelLine("X-Offset:", "Y-Offset:").c_str()});
   SetField(FirstFieldText, ProposedFileName(CurrentEntry, GraphicExtension()));
