@@ -25,7 +25,10 @@ void ExpectOrdinaryTerminal(const ZebProcess& zeb) {
   const termios modes = zeb.TerminalModes();
   EXPECT_NE(modes.c_lflag & ECHO, 0u);
   EXPECT_NE(modes.c_lflag & ICANON, 0u);
-  // The alternate screen was left after the program had drawn on it.
+  // The alternate screen was left after the program had drawn on it. The
+  // output is read by a thread of its own, which may still be behind the
+  // end of the process.
+  ZebProcess::WaitFor([&] { return zeb.output().rfind("\x1b[?1049l") != std::string::npos; });
   const std::string output = zeb.output();
   EXPECT_NE(output.rfind("\x1b[?1049l"), std::string::npos);
   EXPECT_GT(output.rfind("\x1b[?1049l"), output.find("\x1b[?1049h"));
