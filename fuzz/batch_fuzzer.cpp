@@ -95,12 +95,45 @@ const Bytes& Iwad() {
   return iwad;
 }
 
+// Records may claim up to 2 GB, which the operations write out as zeros: a
+// file-size limit keeps each run small (well above the 30 kB a merge of the
+// largest input makes), and its failed writes exercise the rollback. It
+// holds only while the operation runs: libFuzzer's log, written between the
+// runs, may grow past it. (A report made during a run, a crash's, goes to a
+// log longer than the limit only where that log is not a file: fuzz/run.sh
+// hands the target a pipe.)
+class FileSizeLimitWhileRunning {
+ public:
+  FileSizeLimitWhileRunning() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    // Past the limit a write fails as on a full disk, as the program
+    // itself ignores the signal (libFuzzer would take it for a crash).
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{kLimit < saved_.rlim_max ? kLimit : saved_.rlim_max, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimitWhileRunning() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimitWhileRunning(const FileSizeLimitWhileRunning&) = delete;
+  FileSizeLimitWhileRunning& operator=(const FileSizeLimitWhileRunning&) = delete;
+
+ private:
+  static constexpr rlim_t kLimit = 64 << 10;
+  rlimit saved_{};
+  sighandler_t previous_ = SIG_DFL;
+};
+
 std::string Run(const std::vector<std::string>& arguments) {
   zeb::platform::HeadlessPresenter presenter;
   presenter.AddKeys("y");
   auto& pc = zeb::platform::Pc();
   pc.SetPresenter(&presenter);
-  zeb::ZebMain(arguments);
+  {
+    FileSizeLimitWhileRunning limit;
+    zeb::ZebMain(arguments);
+  }
   pc.SetPresenter(nullptr);
   return presenter.console();
 }
@@ -115,19 +148,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // instead of building its FM chips again at every run (a third of the
   // time of a run).
   setenv("ZEB_SOUND_CARD", "none", 1);
-  // Records may claim up to 2 GB, which the operations write out as zeros:
-  // a file-size limit keeps each run small (well above the 30 kB a merge of
-  // the largest input makes), and its failed writes exercise the rollback.
-  // SIGXFSZ is ignored at each run, as the program does (libFuzzer installs
-  // its own handler after this).
-  rlimit limit{64 << 10, 64 << 10};
-  setrlimit(RLIMIT_FSIZE, &limit);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  signal(SIGXFSZ, SIG_IGN);
   const char* options[] = {"-merge", "-as", "-af", "-c"};
   const std::string option = options[data[0] % 4];
   const uint8_t* pwad = data + 1;

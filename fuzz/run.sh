@@ -65,12 +65,22 @@ for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$build/seeds/$target"
   echo "fuzz: $target for ${seconds}s"
   # New inputs go to the first folder; the seeds stay as they are. The
-  # targets work in a folder of their own, so the paths are absolute.
-  (cd "$build" && "./$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
-    -artifact_prefix="$build/$target-" "$build/corpus/$target" "$build/seeds/$target" 2>"$target.log") || {
+  # targets work in a folder of their own, so the paths are absolute. The
+  # log (libFuzzer writes to stderr) goes through a pipe: a file-size limit
+  # that a target sets for its operations cannot cut it there.
+  (cd "$build" && { "./$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+    -artifact_prefix="$build/$target-" "$build/corpus/$target" "$build/seeds/$target" 2>&1 1>&3 |
+    cat >"$target.log"; } 3>&1) || {
     tail -40 "$build/$target.log"
     echo "fuzz: $target failed; the input is in $build"
     exit 1
   }
+  # libFuzzer's last words; without them the log was cut short and what
+  # happened after that point is unknown.
+  if ! grep -qE "^Done [0-9]+ runs" "$build/$target.log"; then
+    tail -5 "$build/$target.log"
+    echo "fuzz: $target's log lacks its closing \"Done ... runs\" line: it was cut short ($build/$target.log)"
+    exit 1
+  fi
   grep -E "^#[0-9]+.*DONE|Done [0-9]+ runs" "$build/$target.log" | tail -1 || true
 done

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/batch_support.h"
+#include "zeb/core/exit_status.h"
 
 namespace zeb::testing {
 namespace {
@@ -144,6 +145,7 @@ TEST(BatchAddTest, AddFlatsPutsTheReplacingFlatsInTheirPlace) {
   }
   EXPECT_EQ(result.lumps, expected);
   ExpectPackedPwad(result);
+  EXPECT_EQ(run.status, kExitDone);
   EXPECT_EQ(run.console, kBanner +
                              "\360 Reading 3649 entries...\n\360 Reading 5 entries...\n"
                              "\360 Writing non-flat resources...\n\360 Writing flat resources...\n"
@@ -158,6 +160,7 @@ TEST(BatchAddTest, MissingSectionOrUnreadablePwadStopsBeforeAnythingIsReplaced) 
     Bytes iwad;
     Bytes pwad;
     std::string message;
+    int status = kExitFailed;
   };
   const Bytes pwad = BuildWad("PWAD", {{"TROOA1", Filled(30, 1)}});
   Bytes badOffset = pwad;
@@ -171,7 +174,7 @@ TEST(BatchAddTest, MissingSectionOrUnreadablePwadStopsBeforeAnythingIsReplaced) 
        BuildWad("IWAD", {{"PLAYPAL", Filled(768, 1)}, {"S_START", {}}, {"S_END", {}}}), badOffset,
        "\360 Error reading input file.\n"},
       {"the IWAD itself", "-af", BuildWad("IWAD", {{"PLAYPAL", Filled(768, 1)}, {"F_START", {}}, {"F_END", {}}}),
-       {}, "\360 Invalid in/output file.\n"},
+       {}, "\360 Invalid in/output file.\n", kExitUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,6 +185,7 @@ TEST(BatchAddTest, MissingSectionOrUnreadablePwadStopsBeforeAnythingIsReplaced) 
     else dir.Write(name, c.pwad);
     RunResult run = Driver(dir).Run({c.option, name});
     EXPECT_TRUE(EndsWith(run.console, c.message)) << run.console;
+    EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(dir.Read("DOOM2.WAD") == c.iwad);
     if (!c.pwad.empty()) {
       EXPECT_TRUE(dir.Read(name) == c.pwad);

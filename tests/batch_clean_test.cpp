@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/batch_support.h"
+#include "zeb/core/exit_status.h"
 
 namespace zeb::testing {
 namespace {
@@ -106,6 +107,8 @@ TEST(BatchCleanTest, OnlyYesCleansAndAPackedWadIsLeftAlone) {
     dir.Write("SMALL.WAD", c.file);
     RunResult run = Driver(dir).Keys(c.keys).Run({"-c", "SMALL.WAD"});
     EXPECT_TRUE(EndsWith(run.console, c.ending)) << run.console;
+    // Declined or nothing to gain is no failure.
+    EXPECT_EQ(run.status, kExitDone);
     EXPECT_TRUE(dir.Read("SMALL.WAD") == (c.cleaned ? packed : c.file));
     EXPECT_FALSE(fs::exists(dir / "ZEB.TMP"));
   }

@@ -3,9 +3,12 @@
 // process running the real program (root passes any permission check).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <filesystem>
 
 #include "tests/batch_support.h"
+#include "zeb/core/exit_status.h"
 
 namespace zeb::testing {
 namespace {
@@ -29,9 +32,15 @@ TEST(BatchFailureTest, FullDiskWhileBuildingZebTmpKeepsTheOriginal) {
   dir.Write("PATCH.WAD", pwad);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
-    std::string output = RunZebProcess(dir, c.arguments, "y", 512 * 1024);
+    ChildLimits limits;
+    limits.fileSize = 512 * 1024;
+    const ChildRun run = RunZebProcess(dir, c.arguments, "y", limits);
+    const std::string& output = run.output;
     EXPECT_NE(output.find("\xE2\x89\xA1 Error writing output file.\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("Done."), std::string::npos);
+    // The process tells the failure too.
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), kExitFailed);
     EXPECT_TRUE(dir.Read("DOOM2.WAD") == iwad);
     EXPECT_TRUE(dir.Read("PATCH.WAD") == pwad);
     EXPECT_FALSE(fs::exists(dir / "ZEB.TMP"));
@@ -60,9 +69,14 @@ TEST(BatchFailureTest, FullDiskDuringAMergePutsBothWadsBack) {
     dir.Write("PATCH.WAD", c.pwad);
     if (c.pwadLength > 0) fs::resize_file(dir / "PATCH.WAD", static_cast<uintmax_t>(c.pwadLength));
     const Bytes pwad = dir.Read("PATCH.WAD");
-    std::string output = RunZebProcess(dir, {"-merge", "PATCH.WAD"}, "", c.limit);
-    EXPECT_TRUE(EndsWith(output, "\xE2\x89\xA1 Error writing output file.\n\xE2\x89\xA1 PWad merging failed.\n"))
-        << output;
+    ChildLimits limits;
+    limits.fileSize = c.limit;
+    const ChildRun run = RunZebProcess(dir, {"-merge", "PATCH.WAD"}, "", limits);
+    EXPECT_TRUE(
+        EndsWith(run.output, "\xE2\x89\xA1 Error writing output file.\n\xE2\x89\xA1 PWad merging failed.\n"))
+        << run.output;
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), kExitFailed);
     EXPECT_TRUE(dir.Read("DOOM2.WAD") == iwad);
     EXPECT_TRUE(dir.Read("PATCH.WAD") == pwad);
   }
@@ -73,14 +87,15 @@ TEST(BatchFailureTest, ZebTmpThatCannotBeCreatedStopsTheRun) {
     std::vector<std::string> arguments;
     std::string keys;
     std::string message;
+    int status;
   };
   const Case cases[] = {
-      {{"-c", "DIRTY.WAD"}, "y", "\360 Can't open output file.\n"},
-      {{"-as", "PATCH.WAD"}, "", "\360 Can't open output file.\n"},
-      {{"-af", "PATCH.WAD"}, "", "\360 Can't open output file.\n"},
+      {{"-c", "DIRTY.WAD"}, "y", "\360 Can't open output file.\n", kExitFailed},
+      {{"-as", "PATCH.WAD"}, "", "\360 Can't open output file.\n", kExitFailed},
+      {{"-af", "PATCH.WAD"}, "", "\360 Can't open output file.\n", kExitFailed},
       // The input itself named ZEB.TMP would be cut to nothing by the output.
-      {{"-c", "zeb.tmp"}, "y", "\360 Invalid input file.\n"},
-      {{"-as", "zeb.tmp"}, "", "\360 Invalid in/output file.\n"},
+      {{"-c", "zeb.tmp"}, "y", "\360 Invalid input file.\n", kExitUsage},
+      {{"-as", "zeb.tmp"}, "", "\360 Invalid in/output file.\n", kExitUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
@@ -98,6 +113,7 @@ TEST(BatchFailureTest, ZebTmpThatCannotBeCreatedStopsTheRun) {
       fs::create_directory(dir / "ZEB.TMP");
     RunResult run = Driver(dir).Keys(c.keys).Run(c.arguments);
     EXPECT_TRUE(EndsWith(run.console, c.message)) << run.console;
+    EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(dir.Read("DOOM2.WAD") == iwad);
     EXPECT_TRUE(dir.Read("DIRTY.WAD") == dirty);
     EXPECT_TRUE(dir.Read("PATCH.WAD") == pwad);

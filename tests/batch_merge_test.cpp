@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/batch_support.h"
+#include "zeb/core/exit_status.h"
 
 namespace zeb::testing {
 namespace {
@@ -164,6 +165,7 @@ TEST(BatchMergeTest, RefusedRunsLeaveBothFilesUnchanged) {
     Bytes iwad;
     std::vector<std::string> arguments;
     std::string message;
+    int status = kExitFailed;
   };
   // A resource whose name begins with ZEB but that is no merge marker.
   const Bytes withZebra = BuildWad("IWAD", {{"ZEBRA", Filled(40, 1)}, {"S_START", {}}, {"TROOA1", Filled(100, 2)},
@@ -173,7 +175,7 @@ TEST(BatchMergeTest, RefusedRunsLeaveBothFilesUnchanged) {
        "\360 Can't find start/end of Sprites/Flats.\n" + kMergeFailed},
       {"S_START first", BuildWad("IWAD", {{"S_START", {}}, {"TROOA1", Filled(100, 2)}, {"F_END", {}}}),
        {"-merge", "PATCH.WAD"}, "\360 Can't find start/end of Sprites/Flats.\n" + kMergeFailed},
-      {"the IWAD as its own PWAD", SmallIwad(), {"-merge", "doom2.wad"}, "\360 Invalid input file.\n"},
+      {"the IWAD as its own PWAD", SmallIwad(), {"-merge", "doom2.wad"}, "\360 Invalid input file.\n", kExitUsage},
       {"never merged", SmallIwad(), {"-restore"}, "\360 Original IWAD directory NOT found.\n" + kRestoreFailed},
       {"a ZEBRA resource", withZebra, {"-restore"}, "\360 Original IWAD directory NOT found.\n" + kRestoreFailed},
   };
@@ -185,6 +187,7 @@ TEST(BatchMergeTest, RefusedRunsLeaveBothFilesUnchanged) {
     dir.Write("PATCH.WAD", pwad);
     RunResult run = Driver(dir).Run(c.arguments);
     EXPECT_TRUE(EndsWith(run.console, c.message)) << run.console;
+    EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(dir.Read("DOOM2.WAD") == c.iwad);
     EXPECT_TRUE(dir.Read("PATCH.WAD") == pwad);
   }
@@ -223,10 +226,13 @@ TEST(BatchMergeTest, RestoreGivesBackDamagedIwadsTheMergeAccepted) {
     ScratchDir dir;
     dir.Write("DOOM2.WAD", c.iwad);
     dir.Write("PATCH.WAD", BuildWad("PWAD", {{"TROOA1", Filled(30, 1)}}));
-    ASSERT_TRUE(EndsWith(Driver(dir).Run({"-merge", "PATCH.WAD"}).console, kMerged));
+    const RunResult merge = Driver(dir).Run({"-merge", "PATCH.WAD"});
+    ASSERT_TRUE(EndsWith(merge.console, kMerged));
+    EXPECT_EQ(merge.status, kExitDone);
     ASSERT_FALSE(dir.Read("DOOM2.WAD") == c.iwad);
     RunResult restore = Driver(dir).Run({"-restore"});
     EXPECT_TRUE(EndsWith(restore.console, kRestored)) << restore.console;
+    EXPECT_EQ(restore.status, kExitDone);
     EXPECT_TRUE(dir.Read("DOOM2.WAD") == c.iwad);
   }
 }

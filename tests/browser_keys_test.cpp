@@ -229,12 +229,14 @@ TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
   };
   const std::string cantShow = " \263     Can't show/play this resource!     \263 ";
   const std::string cantExport = " \263   Can't export. No GIF/WAV resource!   \263 ";
+  // The default "Sound output device" is None: sounds say so.
+  const std::string noDevice = " \263      Sound output device is None.      \263 ";
   const Case cases[] = {
       {"things", {13}, ""},               {"demo1", {13}, cantShow},   {"map01", {13}, ""},
       {"blockmap", {13}, ""},             {"genmidi", {13}, cantShow},
-      {"playpal", {13}, cantShow},        {"possa1", {13}, ""},        {"dspistol", {13}, ""},
-      // A speaker sound plays as a digitised one does: nothing with "None".
-      {"dppistol", {13}, ""},
+      {"playpal", {13}, cantShow},        {"possa1", {13}, ""},        {"dspistol", {13}, noDevice},
+      // A speaker sound plays as a digitised one does.
+      {"dppistol", {13}, noDevice},
       {"things", {0, 61}, cantExport},    {"possa1", {0, 61}, ""},     {"dspistol", {0, 61}, ""},
       {"dppistol", {0, 61}, ""},  // a WAV of what the speaker plays: its dialog, no message
       {"d_runnin", {0, 61}, ""},  // music goes out as MIDI: its dialog, no message

@@ -44,11 +44,15 @@ std::string RunPython(const std::string& script, const std::string& argument) {
   return out;
 }
 
-// Version, skill, map and time of a demo, read by Python from the WAD.
+// Version, skill, map and time of a demo, read by Python from the WAD. The
+// map is MAPxx in a WAD of MAPxx levels (Doom II's), and where no episode
+// has the map (maps 1 to 9), else ExMy.
 const char* kDemoReader = R"(
-import struct, sys
+import re, struct, sys
 d = open(sys.argv[1], "rb").read()
 n, off = struct.unpack_from("<ii", d, 4)
+names = [struct.unpack_from("<8s", d, off + 16 * i + 8)[0].split(b"\0")[0] for i in range(n)]
+doom2 = any(re.fullmatch(rb"MAP[0-9][0-9]", name) for name in names)
 for i in range(n):
     o, s, name = struct.unpack_from("<ii8s", d, off + 16 * i)
     if name.rstrip(b"\0") == sys.argv[2].encode():
@@ -57,7 +61,8 @@ for i in range(n):
         fields = b[1:4] if v <= 10 else b[0:3]
         if v > 10: v = 4
         t = int((s - 14) // 4 * 100 / 35)
-        print("%d Skill %d, E%dM%d, Time: %d:%d,%dm" % (v, fields[0] + 1, fields[1], fields[2], t // 6000, t % 6000 // 100, t % 100), end="")
+        level = "MAP%02d" % fields[2] if doom2 or fields[2] > 9 else "E%dM%d" % (fields[1], fields[2])
+        print("%d Skill %d, %s, Time: %d:%d,%dm" % (v, fields[0] + 1, level, t // 6000, t % 6000 // 100, t % 100), end="")
         break
 )";
 
@@ -104,25 +109,30 @@ TEST(ClassifyTest, FreedoomResourcesOfEveryKind) {
   }
 }
 
+// Doom II's demos name its maps MAPxx, Doom's ExMy.
 TEST(ClassifyTest, DemosShowVersionSkillMapAndTime) {
-  ScratchDir dir;
-  dir.Copy(kFreedoom2, "DOOM2.WAD");
-  WriteDefaultConfig(dir);
-  for (std::string demo : {"DEMO1", "DEMO2", "DEMO3"}) {
-    std::string expected = RunPython(kDemoReader, (dir / "DOOM2.WAD").string() + " " + demo);
-    ASSERT_FALSE(expected.empty());
-    Driver driver(dir);
-    ScreenRecorder recorder(driver);
-    std::string keys = demo;
-    for (char& c : keys) c = static_cast<char>(std::tolower(c));
-    driver.Keys(keys);
-    driver.Run();
-    const Screen& s = recorder.shots.back();
-    EXPECT_EQ(Text(s, 27, 8, 12 + static_cast<int>(expected.size())), "Demo LMP v1." + expected);
-    EXPECT_EQ(Attr(s, 27, 8), 0x07);
-    // The numbers come through the console in the cells' white on black.
-    EXPECT_EQ(Attr(s, 39, 8), 0x0F);
-    EXPECT_EQ(recorder.cursors.back(), std::make_pair(1, 1));
+  for (const auto& [wad, level] : {std::pair{kFreedoom2, "MAP"}, std::pair{kFreedoom1, "E"}}) {
+    ScratchDir dir;
+    dir.Copy(wad, "DOOM2.WAD");
+    WriteDefaultConfig(dir);
+    for (std::string demo : {"DEMO1", "DEMO2", "DEMO3"}) {
+      SCOPED_TRACE(std::string(wad) + " " + demo);
+      std::string expected = RunPython(kDemoReader, (dir / "DOOM2.WAD").string() + " " + demo);
+      ASSERT_FALSE(expected.empty());
+      EXPECT_NE(expected.find(std::string(", ") + level), std::string::npos) << expected;
+      Driver driver(dir);
+      ScreenRecorder recorder(driver);
+      std::string keys = demo;
+      for (char& c : keys) c = static_cast<char>(std::tolower(c));
+      driver.Keys(keys);
+      driver.Run();
+      const Screen& s = recorder.shots.back();
+      EXPECT_EQ(Text(s, 27, 8, 12 + static_cast<int>(expected.size())), "Demo LMP v1." + expected);
+      EXPECT_EQ(Attr(s, 27, 8), 0x07);
+      // The numbers come through the console in the cells' white on black.
+      EXPECT_EQ(Attr(s, 39, 8), 0x0F);
+      EXPECT_EQ(recorder.cursors.back(), std::make_pair(1, 1));
+    }
   }
 }
 
@@ -172,6 +182,8 @@ TEST(ClassifyTest, RulesOnBuiltResources) {
       {{"demo9", Bytes({2, 0, 5, 1}, 14 + 4 * 35 * 65 + 4 * 3)}, "Demo LMP v1.4 Skill 3, E0M5, Time: 1:5,8", "", 0, 0,
        0, 0},
       {{"DEMO8", Bytes({109, 3, 1, 2}, 14 + 4 * 35 * 2)}, "Demo LMP v1.9 Skill 4, E1M2, Ti", "", 0, 0, 0, 0},
+      // No episode has a map 15: a Doom II demo, in a WAD without levels.
+      {{"DEMO7", Bytes({109, 3, 1, 15}, 14 + 4 * 35 * 2)}, "Demo LMP v1.9 Skill 4, MAP15, T", "", 0, 0, 0, 0},
       {{"endtext", Words({0, 0}, 4000)}, "Text mode screen", "", 0, 0, 0, 1},
       {{"LOADING", Words({0, 0}, 4000)}, "Text mode screen", "", 0, 0, 0, 1},
       {{"LOADIX", Words({0, 0}, 40)}, "Unknown", "", 0, 0, 0, 0},

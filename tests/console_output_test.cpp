@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "tests/batch_support.h"
+#include "zeb/core/exit_status.h"
 
 namespace zeb::testing {
 namespace {
@@ -15,7 +16,10 @@ TEST(ConsoleOutputTest, MissingIwadFollowsTheBannerWithoutABlankLine) {
   dir.Write("ZEB.CFG", {1, 2, 1, 0, 0, 1, 2, 1, 1, 0, 0});
   ChildRun run = RunZebProcess(dir, {}, "", ChildLimits{});
   ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(run.output, kUtf8Banner + "\xE2\x89\xA1 Abnormal termination. Error #2!\n");
+  EXPECT_EQ(WEXITSTATUS(run.status), kExitNoWad);
+  EXPECT_EQ(run.output, kUtf8Banner + "\xE2\x89\xA1 Abnormal termination. Error #2!\n" +
+                            "\xE2\x89\xA1 Looked for DOOM2.WAD, DOOM.WAD and HERETIC.WAD in " + dir.path().string() +
+                            ".\n");
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -80,14 +83,42 @@ TEST_F(DosFindTest, DirectoriesDotEntriesAndHiddenFilesFollowTheAttributes) {
 }
 
 // The file selector takes only entries whose attribute is exactly "directory";
-// a folder the user cannot write to must still be one (as root this cannot
-// fail, for others it did).
+// a folder the user cannot write to must still be one. Root writes
+// anywhere, so the search runs in a child process that, when root, gives
+// its rights up for those of nobody first; the child makes sure the folder
+// is not writable for it before it searches.
 TEST_F(DosFindTest, UnwritableFolderIsAPlainDirectory) {
+  constexpr int kStillWritable = 200, kNoSwitch = 201;
   fs::create_directory(dir_ / "LOCKED");
-  fs::permissions(dir_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
-  auto found = Find("*.*", platform::kAttrDirectory);
+  fs::permissions(dir_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // nobody may list the scratch folder (the child works in it already).
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  dir_.Write("FILE.WAD", {});
+  fs::permissions(dir_ / "FILE.WAD", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uid_t nobody = 65534;
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+      _exit(kNoSwitch);
+    if (access("LOCKED", W_OK) == 0) _exit(kStillWritable);
+    const auto found = Find("*.*", platform::kAttrDirectory);
+    const auto locked = found.find("LOCKED");
+    const auto file = found.find("FILE.WAD");
+    // The file, not the user's to write either, is read-only.
+    if (locked == found.end() || file == found.end() || file->second != (platform::kAttrArchive | platform::kAttrReadOnly))
+      _exit(202);
+    _exit(locked->second);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
   fs::permissions(dir_ / "LOCKED", fs::perms::owner_all);
-  EXPECT_EQ(found["LOCKED"], platform::kAttrDirectory);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_NE(WEXITSTATUS(status), kNoSwitch) << "could not become nobody";
+  ASSERT_NE(WEXITSTATUS(status), kStillWritable) << "the folder stayed writable";
+  EXPECT_EQ(WEXITSTATUS(status), platform::kAttrDirectory);
 }
 
 TEST_F(DosFindTest, RootHasNoDotEntries) {

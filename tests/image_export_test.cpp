@@ -263,25 +263,33 @@ TEST_F(ImageExportTest, NameChoosesTheFormatAndPaletteChoiceDoesNotMatter) {
   ApplyDerivedValues();
   int width, height;
   PaintImage("1x1", width, height);
+  const char* const kGif = "GIF";
+  const char* const kPcx = "\x0a";
+  const char* const kPng = "\x89PNG";
   struct Case {
     const char* name;
-    const char* magic;  // nullptr: no file
+    uint8_t primary;  // "Primary graphic format": 1 GIF, 2 PCX, 3 PNG
+    const char* magic;
   };
-  const Case cases[] = {{"A.GIF", "GIF"}, {"B.g", "GIF"}, {"C.x.pcx", "\x0a"}, {"D.P.G", "\x0a"},
-                        {"E.TXT", nullptr}, {"FGIF", nullptr}, {"G..GIF", "GIF"}};
+  // A name that asks for no format gets the primary one, under that name.
+  const Case cases[] = {{"A.GIF", 1, kGif},  {"B.g", 1, kGif},     {"C.x.pcx", 1, kPcx}, {"D.P.G", 1, kPcx},
+                        {"E.TXT", 1, kGif},  {"FGIF", 1, kGif},    {"G..GIF", 1, kGif},  {"myimp", 2, kPcx},
+                        {"my.bmp", 2, kPcx}, {"myimp2", 3, kPng},  {"my2.bmp", 3, kPng}, {"H.GIF", 3, kGif},
+                        {"I.pcx", 3, kPcx},  {"J.png", 1, kPng},   {"K.PNG", 2, kPng}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings[kPrimaryGraphicFormat] = c.primary;
     SetOutfile(c.name);
-    WriteImageFile(width, height);
-    bool exists = std::filesystem::exists(dir / c.name);
-    EXPECT_EQ(exists, c.magic != nullptr) << c.name;
-    if (exists && c.magic != nullptr) {
-      std::vector<uint8_t> bytes = dir.Read(c.name);
-      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::strlen(c.magic)), c.magic) << c.name;
-      // The Doom palette, whatever the palette choice.
-      size_t table = c.magic[0] == 'G' ? 13 : bytes.size() - 768;
-      EXPECT_TRUE(std::vector<uint8_t>(bytes.begin() + table, bytes.begin() + table + 768) == ScaledDoomPalette());
-    }
+    EXPECT_TRUE(WriteImageFile(width, height));
+    ASSERT_TRUE(std::filesystem::exists(dir / c.name));
+    std::vector<uint8_t> bytes = dir.Read(c.name);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::strlen(c.magic)), c.magic);
+    if (c.magic == kPng) continue;
+    // The Doom palette, whatever the palette choice.
+    size_t table = c.magic == kGif ? 13 : bytes.size() - 768;
+    EXPECT_TRUE(std::vector<uint8_t>(bytes.begin() + table, bytes.begin() + table + 768) == ScaledDoomPalette());
   }
+  Settings[kPrimaryGraphicFormat] = 1;
   // With YES the background is cyan again afterwards.
   EXPECT_EQ(DoomPalette[247 * 3 + 1], 63);
 }

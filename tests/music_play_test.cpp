@@ -580,6 +580,28 @@ TEST_F(MusicPlay, FreedoomTracksLastWhatTheirTempoMapsSay) {
   }
 }
 
+// The box of the piece in the foreground names what the resource is.
+TEST_F(MusicPlay, ThePlayingBoxNamesMusOrMidi) {
+  const std::string path = (dir_ / "piece.mid").string();
+  testing::RunMidiTool("write piece '" + path + "'");
+  const Bytes midi = dir_.Read("piece.mid");
+  Bytes mus;
+  ASSERT_EQ(ConvertMidiToMusResource(midi.data(), midi.size(), mus), MidiToMusResult::kDone);
+  const std::pair<Bytes, const char*> cases[] = {{midi, "\263      Now playing MIDI-sound-resource.       \263"},
+                                                 {mus, "\263       Now playing MUS-sound-resource.       \263"}};
+  for (const auto& [lump, box] : cases) {
+    SCOPED_TRACE(box);
+    // The row as the player shows it while it waits for ESC.
+    std::string row;
+    PlayLumps({{"D_TEST", lump}}, "\033", [&row](Played& played, platform::Machine&) {
+      played.presenter->onPoll = [&row](platform::Machine& machine) {
+        if (row.empty()) row = machine.TextRow(11);
+      };
+    });
+    EXPECT_NE(row.find(box), std::string::npos) << row;
+  }
+}
+
 TEST_F(MusicPlay, AMidiFileMadeMusPlaysAtItsOwnTiming) {
   // A piece written by mido: a melody and drums over a tempo change.
   const std::string path = (dir_ / "piece.mid").string();

@@ -64,25 +64,74 @@ class PictureDrawerTest : public ::testing::Test {
   }
 };
 
+// Every graphic of both IWADs as the viewer shows it: a picture centred at
+// ((320 - w) / 2, (200 - h) / 2), a flat at (128, 68); with "Window & real
+// palette" YES over colour 247 inside a frame one pixel around it (corners
+// left out; colour 4, or 35 with "Palette choice" HERETIC), with NO alone on
+// the black screen. The picture's own pixels are the ones it has drawn at
+// (0, 0), which the comparison with deutex below holds pixel for pixel; a
+// flat's are its first 4096 bytes, row by row.
 TEST_F(PictureDrawerTest, EveryFreedoomGraphicDrawsCentredAndFramed) {
   for (const char* wad : {kFreedoom1, kFreedoom2}) {
+    SCOPED_TRACE(wad);
     LoadWad(wad);
     std::vector<GraphicLump> lumps = GraphicLumps();
     EXPECT_GT(lumps.size(), 2000u);
-    Bitmap screen(64000);
-    int n = 0;
+    Bitmap screen(64000), expected(64000), alone(64000);
+    int n = 0, wrong = 0, framedFlats = 0, framedPictures = 0;
     for (const GraphicLump& lump : lumps) {
       // Both settings and both palette choices along the way.
-      Settings[kWindowAndRealPalette] = n % 2 ? 2 : 1;
-      Settings[kPaletteChoice] = n % 3 == 0 ? 1 : 0;
+      const bool framed = n % 2 == 1;
+      const bool heretic = n % 3 == 0;
       ++n;
       GraphicKind = static_cast<int16_t>(lump.kind);
+      const std::vector<uint8_t> bytes = LumpBytes(lump.index);
+      ASSERT_GE(bytes.size(), 8u) << lump.name;
+      int w = 64, h = 64, x0 = 128, y0 = 68;
+      // The graphic alone at (0, 0), its holes showing what the viewer shows.
+      std::fill(alone.begin(), alone.end(), framed ? 247 : 0);
+      if (lump.kind == 2) {
+        for (int y = 0; y < 64; ++y) std::copy_n(bytes.begin() + y * 64, 64, alone.begin() + y * 320);
+        framedFlats += framed;
+      } else {
+        w = bytes[0] | bytes[1] << 8;
+        h = bytes[2] | bytes[3] << 8;
+        ASSERT_TRUE(w >= 1 && w <= 320 && h >= 1 && h <= 200) << lump.name;
+        x0 = (320 - w) / 2;
+        y0 = (200 - h) / 2;
+        Settings[kWindowAndRealPalette] = 1;
+        DrawPictureData(bytes.data(), static_cast<int32_t>(bytes.size()), 0, 0, 0, 0, 320, 200, alone.data());
+        framedPictures += framed;
+      }
+      std::fill(expected.begin(), expected.end(), 0);
+      for (int y = 0; y < h; ++y) std::copy_n(alone.begin() + y * 320, w, expected.begin() + (y0 + y) * 320 + x0);
+      if (framed) {
+        const uint8_t colour = heretic ? 35 : 4;
+        auto put = [&](int x, int y) {
+          if (x >= 0 && x < 320 && y >= 0 && y < 200) expected[y * 320 + x] = colour;
+        };
+        for (int x = x0; x < x0 + w; ++x) put(x, y0 - 1), put(x, y0 + h);
+        for (int y = y0; y < y0 + h; ++y) put(x0 - 1, y), put(x0 + w, y);
+      }
+
+      Settings[kWindowAndRealPalette] = framed ? 2 : 1;
+      Settings[kPaletteChoice] = heretic ? 1 : 0;
       std::fill(screen.begin(), screen.end(), 0);
       if (lump.kind == 2)
         DrawPicture(lump.offset, 128, 68, 0, 0, 320, 200, screen.data());
       else
         DrawPicture(lump.offset, kCentre, kCentre, 0, 0, 320, 200, screen.data());
+      if (screen != expected && ++wrong <= 5) {
+        const size_t at = static_cast<size_t>(std::mismatch(screen.begin(), screen.end(), expected.begin()).first -
+                                              screen.begin());
+        ADD_FAILURE() << lump.name << (framed ? " framed" : "") << ": first difference at (" << at % 320 << ", "
+                      << at / 320 << "): " << int(screen[at]) << " instead of " << int(expected[at]);
+      }
     }
+    EXPECT_EQ(wrong, 0);
+    // Both kinds were seen with the frame.
+    EXPECT_GT(framedFlats, 20);
+    EXPECT_GT(framedPictures, 500);
   }
 }
 

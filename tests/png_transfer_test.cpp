@@ -140,6 +140,60 @@ TEST(PngTransferTest, AFailedExportSaysSoAndLeavesNoFile) {
   EXPECT_TRUE(IsPngSignature(dir.Read("x.png")));
 }
 
+// The titles and the key help name the primary picture format; the import
+// dialogs of each key too. GIF and PCX keep their names.
+TEST(PngTransferTest, TitlesAndKeyHelpNameThePrimaryFormat) {
+  struct Case {
+    uint8_t graphic;
+    const char* picture;  // in the key help
+    const char* title;    // of the dialogs
+  };
+  const Case cases[] = {{1, "GIF", "GIF/PCX"}, {2, "GIF", "GIF/PCX"}, {3, "PNG", "PNG"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScratchDir dir;
+    dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"TROOA1", Picture(40, 50, 16, 40)}}));
+    WriteConfig(dir, c.graphic);
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    // Each dialog is left with ESC at its first field.
+    driver.Extended(kF3).Key(27).Extended(kF7).Key(27).Extended(kF8).Key(27).Extended(kF9).Key(27);
+    driver.Run();
+    const std::string p = c.picture;
+    EXPECT_EQ(Text(recorder.shots.at(0), 26, 14, 51), " F3 - Export " + p + "/WAV    F7  - Import " + p + "/WAV >IWAD ");
+    EXPECT_EQ(Text(recorder.shots.at(0), 26, 15, 51), " F4 - Export >PWAD      F8  - Import " + p + "/WAV >PWAD ");
+    EXPECT_EQ(Text(recorder.shots.at(0), 26, 16, 51), " F5 - Import RAW >IWAD  F9  - Import " + p + "/WAV >RAW  ");
+    const std::string t = c.title;
+    for (const std::string& title : {"Export " + t, t + " > IWAD", t + " > PWAD", t + " > RAW"})
+      EXPECT_TRUE(ShotsShow(recorder, " \332 " + title + " \304")) << title;
+  }
+}
+
+// A name that asks for no format writes the primary one under that name.
+TEST(PngTransferTest, ANameWithoutAKnownExtensionGetsThePrimaryFormat) {
+  ScratchDir dir;
+  dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"TROOA1", Picture(40, 50, 16, 40)}}));
+  WriteConfig(dir, 3);
+  {
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    driver.Extended(kF3).Keys("myimp\r").Extended(kF3).Keys("my.bmp\r");
+    driver.Run();
+    EXPECT_FALSE(ShotsShow(recorder, "Hit any key"));
+  }
+  ASSERT_TRUE(fs::exists(dir / "myimp") && fs::exists(dir / "my.bmp"));
+  RunPngProbe({(dir / "myimp").string(), (dir / "my.bmp").string()});
+  for (const char* name : {"myimp", "my.bmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsPngSignature(dir.Read(name)));
+    const PngProbe probe = ReadPngProbe((dir / name).string());
+    EXPECT_TRUE(probe.valid);
+    EXPECT_EQ(probe.width, 40u);
+    EXPECT_EQ(probe.grabX, 16);
+    EXPECT_EQ(probe.grabY, 40);
+  }
+}
+
 // Writes a PNG of w x h in the game palette (PIL) with a grAb chunk of x, y
 // placed after IHDR when withGrab.
 void WritePng(const ScratchDir& dir, const std::string& name, int w, int h, bool withGrab, int x = 0, int y = 0) {

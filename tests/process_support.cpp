@@ -160,6 +160,29 @@ bool ZebProcess::ReadingKeys() const {
   return in >> number >> descriptor && number == SYS_read && descriptor == "0x0";
 }
 
+std::string ZebProcess::MainThreadOpening() const {
+  // "number arguments... stack pc": openat's path is its second argument.
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  std::string arguments[2];
+  if (!(in >> number >> arguments[0] >> arguments[1])) return {};
+  std::string pointer;
+  if (number == SYS_openat) pointer = arguments[1];
+#ifdef SYS_open
+  if (number == SYS_open) pointer = arguments[0];
+#endif
+  if (pointer.empty()) return {};
+  const uint64_t address = std::stoull(pointer, nullptr, 16);
+  const int memory = open(("/proc/" + std::to_string(pid_) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (memory < 0) return {};
+  std::string path;
+  char byte = 0;
+  while (path.size() < 4096 && pread(memory, &byte, 1, static_cast<off_t>(address + path.size())) == 1 && byte != 0)
+    path += byte;
+  close(memory);
+  return path;
+}
+
 std::string ZebProcess::Maps() const { return ReadWhole("/proc/" + std::to_string(pid_) + "/maps"); }
 
 int ZebProcess::ThreadCount() const {

@@ -53,6 +53,9 @@ class ZebProcess {
   long MainThreadSystemCall() const;
   // Waiting for a key: blocked in a read of standard input.
   bool ReadingKeys() const;
+  // The file the main thread is opening (its open or openat system call), read
+  // from the process's memory; empty when it is in no such call.
+  std::string MainThreadOpening() const;
   // The files mapped into the process (its libraries), from /proc.
   std::string Maps() const;
   // How many threads the process runs.

@@ -12,6 +12,7 @@
 #include "tests/audio_support.h"
 #include "tests/browser_support.h"
 #include "tests/driver.h"
+#include "tests/texture_support.h"
 #include "zeb/platform/audio_output.h"
 #include "zeb/platform/pc_io.h"
 #include "zeb/view/sound_player.h"
@@ -174,6 +175,17 @@ TEST_F(SoundPlayer, SpeakerSettingShowsTheBoxAndPlaysNothing) {
   EXPECT_TRUE(Silent(recording));
   ASSERT_FALSE(recording.shots.empty());
   EXPECT_EQ(Text(recording.shots.back(), 18, 11, 44).find("Playing"), std::string::npos) << "the browser is back";
+}
+
+// "None" plays nothing, and says why and what to do instead of doing nothing.
+TEST_F(SoundPlayer, NoneSaysSoAndPlaysNothing) {
+  dir_.Write("ZEB.CFG", {1, 2, 1, 0, 0, 1, 2, 1, 1, 0, 0});
+  const Recording recording = Play({{"DSSHOTGN", FreedoomLump("DSSHOTGN")}}, [](Driver& driver) { driver.Key(' '); });
+  EXPECT_TRUE(Silent(recording));
+  EXPECT_TRUE(recording.pollShots.empty()) << "nothing played";
+  EXPECT_EQ(MessagesShown(recording.shots),
+            (std::vector<std::vector<std::string>>{
+                {"Sound output device is None.", "Choose SB with ALT+S (setup) to hear it."}}));
 }
 
 TEST_F(SoundPlayer, MissingOrMisplacedCardGivesTheMessageOfItsFailure) {

@@ -14,6 +14,7 @@
 #include "tests/browser_support.h"
 #include "tests/driver.h"
 #include "tests/music_support.h"
+#include "tests/texture_support.h"
 #include "zeb/platform/audio_output.h"
 #include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/pc_io.h"
@@ -215,7 +216,7 @@ TEST_F(SpeakerSounds, SilentStepsAreSilentWithEveryCardAndWithNone) {
   }
 }
 
-TEST_F(SpeakerSounds, EitherOutputDevicePlaysItAndNoneNothing) {
+TEST_F(SpeakerSounds, EitherOutputDevicePlaysItAndNoneSaysSo) {
   const Bytes lump = Freedoom2Lump("DPSHOTGN");
   for (const Output output : {Output::kSb, Output::kSp, Output::kNone}) {
     SCOPED_TRACE(static_cast<int>(output));
@@ -226,8 +227,12 @@ TEST_F(SpeakerSounds, EitherOutputDevicePlaysItAndNoneNothing) {
     if (none) {
       EXPECT_EQ(reports[0].bad, 0);
       EXPECT_EQ(reports[0].peak, 0);
-      EXPECT_TRUE(played.pollShots.empty()) << "no box, nothing waited for";
+      EXPECT_TRUE(played.pollShots.empty()) << "nothing played";
+      EXPECT_EQ(MessagesShown(played.shots),
+                (std::vector<std::vector<std::string>>{
+                    {"Sound output device is None.", "Choose SB with ALT+S (setup) to hear it."}}));
     } else {
+      EXPECT_TRUE(MessagesShown(played.shots).empty());
       EXPECT_EQ(reports[0].bad, 0);
       EXPECT_EQ(reports[0].toneSteps, static_cast<int>(Tones(lump).size()));
     }

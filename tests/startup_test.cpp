@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/driver.h"
+#include "zeb/core/exit_status.h"
 #include "zeb/core/startup.h"
 
 namespace zeb::testing {
@@ -19,16 +20,29 @@ const std::string kHelp =
     "                          Note: You must add this PWAD when starting!\n"
     " ZEB -restore             Restores your IWAD after merging.\n"
     " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
-    "parameters.\n";
+    "parameters.\n"
+    "\nExit status: 0 done, 1 failed, 2 wrong command line, 3 WAD file not found.\n";
 
+// Asked for, the help ends the run as done; printed because no option was
+// found, it ends it as a wrong command line.
 TEST(StartupTest, HelpIsPrintedForQuestionMarkLoneNamesAndUpperCaseOptions) {
-  for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
-           {"-?"}, {"mywad.wad"}, {"-FILE", "doom2.wad"}, {"-C", "x.wad", "-AS"}}) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{"-?"}, kExitDone},
+      {{"junk", "-?", "-c", "x.wad"}, kExitDone},
+      {{"mywad.wad"}, kExitUsage},
+      {{"-FILE", "doom2.wad"}, kExitUsage},
+      {{"-C", "x.wad", "-AS"}, kExitUsage},
+      {{"-x"}, kExitUsage},
+  };
+  for (const auto& c : cases) {
     ScratchDir dir;
     dir.Copy(kFreedoom2, "DOOM2.WAD");
-    RunResult run = Driver(dir).Run(arguments);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, kBanner + kHelp) << arguments[0];
+    RunResult run = Driver(dir).Run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
+    EXPECT_EQ(run.console, kBanner + kHelp) << c.arguments[0];
   }
 }
 
@@ -61,12 +75,22 @@ TEST(StartupTest, OnlyRunsThatReachTheBrowserNeedSound) {
 
 TEST(StartupTest, MissingIwadEndsWithErrorTwoBelowTheBanner) {
   ScratchDir dir;
+  const std::string lookedFor =
+      "\360 Looked for DOOM2.WAD, DOOM.WAD and HERETIC.WAD in " + dir.path().string() + ".\n";
   RunResult run = Driver(dir).Run();
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, kBanner + "\360 Abnormal termination. Error #2!\n");
+  EXPECT_EQ(run.status, kExitNoWad);
+  EXPECT_EQ(run.console, kBanner + "\360 Abnormal termination. Error #2!\n" + lookedFor);
   // The restored screen shows the banner on the first row, the message below.
   EXPECT_EQ(run.Row(0).substr(0, 10), "\360 ZEB v1.2");
   EXPECT_EQ(run.Row(1).substr(0, 33), "\360 Abnormal termination. Error #2!");
+
+  // One that is there but cannot be opened for writing (a folder cannot,
+  // even by root) is named as found.
+  std::filesystem::create_directory(dir / "Doom.wad");
+  run = Driver(dir).Run();
+  EXPECT_EQ(run.status, kExitNoWad);
+  EXPECT_EQ(run.console, kBanner + "\360 Abnormal termination. Error #2!\n" + lookedFor +
+                             "\360 Doom.wad is there but cannot be opened for reading and writing.\n");
 }
 
 TEST(StartupTest, IwadSearchPrefersDoom2ThenDoomThenHeretic) {
@@ -120,17 +144,37 @@ TEST(StartupTest, FileOptionChecksTheNameAndReadsTheDirectory) {
 }
 
 TEST(StartupTest, BatchOptionsNeedAnIwadBeforeTheName) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+    int status;
+  };
   ScratchDir dir;
   for (const char* option : {"-restore", "-merge", "-as", "-af"}) {
-    EXPECT_EQ(Driver(dir).Run({option, "x"}).console, kBanner + "\360 Error reading main WAD file.\n") << option;
+    const RunResult run = Driver(dir).Run({option, "x"});
+    EXPECT_EQ(run.console, kBanner + "\360 Error reading main WAD file.\n") << option;
+    EXPECT_EQ(run.status, kExitNoWad) << option;
   }
   dir.Copy(kFreedoom2, "DOOM2.WAD");
-  EXPECT_EQ(Driver(dir).Run({"-merge", "x.wa"}).console, kBanner + "\360 Invalid input file.\n");
-  EXPECT_EQ(Driver(dir).Run({"-merge", "xyzzy.wad"}).console, kBanner + "\360 Error reading input file.\n");
-  EXPECT_EQ(Driver(dir).Run({"-as", "x.wa"}).console, kBanner + "\360 Invalid in/output file.\n");
-  EXPECT_EQ(Driver(dir).Run({"-af", "xyzzy.wad"}).console, kBanner + "\360 Error reading input file.\n");
-  EXPECT_EQ(Driver(dir).Run({"-c", "x.wa"}).console, kBanner + "\360 Invalid input file.\n");
-  EXPECT_EQ(Driver(dir).Run({"-c", "xyzzy.wad"}).console, kBanner + "\360 Error reading input file.\n");
+  const Case cases[] = {
+      {{"-merge", "x.wa"}, "\360 Invalid input file.\n", kExitUsage},
+      {{"-merge"}, "\360 Invalid input file.\n", kExitUsage},
+      {{"-merge", "xyzzy.wad"}, "\360 Error reading input file.\n", kExitNoWad},
+      {{"-merge", "NOPE.WAD"}, "\360 Error reading input file.\n", kExitNoWad},
+      {{"-as", "x.wa"}, "\360 Invalid in/output file.\n", kExitUsage},
+      {{"-af", "xyzzy.wad"}, "\360 Error reading input file.\n", kExitNoWad},
+      {{"-c", "x.wa"}, "\360 Invalid input file.\n", kExitUsage},
+      {{"-c", "xyzzy.wad"}, "\360 Error reading input file.\n", kExitNoWad},
+      {{"-file", "xyzzy.wad"}, "\360 Error reading input file.\n", kExitNoWad},
+      {{"-restore"},
+       "\360 Reading 3649 entries...\n\360 Original IWAD directory NOT found.\n\360 IWad restoring failed.\n",
+       kExitFailed},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = Driver(dir).Run(c.arguments);
+    EXPECT_EQ(run.console, kBanner + c.message) << c.arguments[0];
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
+  }
 }
 
 TEST(StartupTest, LeavingReturnsToTheStartDirectory) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include "tests/playback_process_support.h"
@@ -26,7 +25,10 @@ void ExpectOrdinaryTerminal(const ZebProcess& zeb) {
   const termios modes = zeb.TerminalModes();
   EXPECT_NE(modes.c_lflag & ECHO, 0u);
   EXPECT_NE(modes.c_lflag & ICANON, 0u);
-  // The alternate screen was left after the program had drawn on it.
+  // The alternate screen was left after the program had drawn on it. The
+  // output is read by a thread of its own, which may still be behind the
+  // end of the process.
+  ZebProcess::WaitFor([&] { return zeb.output().rfind("\x1b[?1049l") != std::string::npos; });
   const std::string output = zeb.output();
   EXPECT_NE(output.rfind("\x1b[?1049l"), std::string::npos);
   EXPECT_GT(output.rfind("\x1b[?1049l"), output.find("\x1b[?1049h"));
@@ -85,13 +87,17 @@ TEST(TerminationSignals, WhileTheAudioDeviceOpens) {
                                  {"SDL_DISKAUDIOFILE", fifo}};
       environment.insert(environment.end(), kPlainTerminal.begin(), kPlainTerminal.end());
       ZebProcess zeb(dir, input, environment);
-      auto opening = [&] { return zeb.MainThreadSystemCall() == SYS_openat; };
+      // Waiting in the open of the pipe, not in any other open on the way
+      // there (the music's ZEB.TMP, the libraries, the holding file itself):
+      // only then is the device's holding file sure to be made.
+      auto opening = [&] { return zeb.MainThreadOpening() == fifo; };
       // The device opens when the piece starts (on a terminal, after the
       // browser has taken it, as a key typed earlier would be a line feed).
       ASSERT_TRUE(ZebProcess::WaitFor([&] { return opening() || zeb.ReadingKeys(); }));
       if (!opening()) zeb.Type("\r");
       ASSERT_TRUE(ZebProcess::WaitFor(opening));
-      EXPECT_FALSE(zeb.HeldStderrFiles().empty());
+      // The terminal's and the device's; through a pipe only the device's.
+      EXPECT_EQ(zeb.HeldStderrFiles().size(), terminal ? 2u : 1u);
       ASSERT_EQ(kill(zeb.pid(), signal), 0);
       ASSERT_TRUE(zeb.WaitForEnd());
       EXPECT_TRUE(EndedBy(zeb, signal)) << zeb.status();

@@ -386,7 +386,8 @@ TEST(TmuxEndToEndTest, KeyBurstsWhileMusicPlaysInTheBackgroundAndSoundsPlay) {
     ASSERT_TRUE(pane.WaitForRow(2, kTitle)) << pane.Screen();
 
     pane.Send({"d", "_", "r", "u", "n", "n", "Enter"});
-    ASSERT_TRUE(pane.WaitForText("Now playing MUS-sound-resource.")) << pane.Screen();
+    // Freedoom's music is standard MIDI.
+    ASSERT_TRUE(pane.WaitForText("Now playing MIDI-sound-resource.")) << pane.Screen();
     pane.Send({"Space"});
     ASSERT_TRUE(pane.WaitUntilGone("Now playing")) << pane.Screen();
     ASSERT_TRUE(pane.WaitForRow(1, "\u266A")) << pane.Screen();

@@ -35,7 +35,7 @@ constexpr SectionTexts kFlats = {"F_START", "F_END", "\360 Can't find start/end 
 
 [[noreturn]] void Stop(const char* message) {
   Pc().ConsoleWrite(message);
-  Terminate(0);
+  TerminateFailed(kExitFailed);
 }
 
 // The output being built, with the files its data comes from.

@@ -128,6 +128,8 @@ bool ClassifySoundByName(const WadDirEntry& entry) {
 
 }  // namespace
 
+bool HeaderIsMidi() { return PictureSizeX == ('M' | 'T' << 8) && PictureSizeY == ('h' | 'd' << 8); }
+
 void ClassifyEntry() {
   GraphicKind = 0;
   SoundFlag = 0;
@@ -154,8 +156,7 @@ void ClassifyEntry() {
     return;
   }
   // Music made for today's WADs is a standard MIDI file; it plays too.
-  const bool midi = PictureSizeX == ('M' | 'T' << 8) && PictureSizeY == ('h' | 'd' << 8);
-  if (midi) {
+  if (HeaderIsMidi()) {
     WriteType("Music Resource (MIDI)          ");
     MusicFlag = 1;
     return;

@@ -23,5 +23,7 @@ extern const char* const LevelLumpNames[10];
 
 // Classifies CurrentEntry and fills the status panel.
 void ClassifyEntry();
+// Whether the classified entry's first bytes are "MThd": a standard MIDI file.
+bool HeaderIsMidi();
 
 }  // namespace zeb

@@ -1,5 +1,7 @@
 #include "zeb/browser/demo_description.h"
 
+#include <cstdio>
+
 #include "zeb/core/globals.h"
 #include "zeb/platform/machine.h"
 #include "zeb/ui/screen.h"
@@ -12,11 +14,23 @@ namespace {
 // carry 100 + the version first.
 constexpr int kHighestVersion = 10;
 constexpr int kVersionWithoutByte = 4;
+constexpr int kMapsInAnEpisode = 9;
 
 uint8_t NextByte() {
   uint8_t value = 0;
   if (OpenWad) OpenWad->ReadU8(value);
   return value;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the open WAD holds a level named MAPxx, as Doom II's are.
+bool HasMapLevels() {
+  for (int i = 0; i < EntryCount; ++i) {
+    const char* name = ResourceDirectory[static_cast<size_t>(i)].name;
+    if (NamePrefixEquals(name, "MAP", 3) && IsDigit(name[3]) && IsDigit(name[4]) && name[5] == '\0') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -48,7 +62,15 @@ void DescribeDemo(const WadDirEntry& entry) {
   auto& pc = platform::Pc();
   // The console keeps the cells' colours: the numbers come out white on black.
   pc.SetCursor(39, 8);
-  pc.ConsolePrintf("%d Skill %d, E%dM%d, Time: %d:%d,%dm", version, skill, episode, map, static_cast<int>(minutes),
+  // A Doom II demo carries episode 1 with its map: named as Doom II names
+  // its levels where the WAD's levels are MAPxx, or where no episode of
+  // Doom or Heretic has that map.
+  char level[16];
+  if (HasMapLevels() || map > kMapsInAnEpisode)
+    std::snprintf(level, sizeof level, "MAP%02d", map);
+  else
+    std::snprintf(level, sizeof level, "E%dM%d", episode, map);
+  pc.ConsolePrintf("%d Skill %d, %s, Time: %d:%d,%dm", version, skill, level, static_cast<int>(minutes),
                    static_cast<int>(seconds), static_cast<int>(fraction));
   pc.SetCursor(1, 1);
 }

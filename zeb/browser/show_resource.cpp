@@ -23,6 +23,11 @@ void ClearSearch() {
   SearchLength = 0;
 }
 
+// A sound with no device to play it on says so instead of doing nothing.
+void TellNoSoundDevice() {
+  ShowMessageLines({"Sound output device is None.", "Choose SB with ALT+S (setup) to hear it."});
+}
+
 }  // namespace
 
 void ShowOrPlayResource() {
@@ -48,6 +53,8 @@ void ShowOrPlayResource() {
     if (SoundFlag != 0 && soundOutput) PlaySound();
     // The speaker is the PC's own: it plays with either device chosen.
     if (SpeakerFlag != 0 && soundOutput) PlaySpeakerSound();
+    // Music is the FM chip's, which plays whatever the device.
+    if ((SoundFlag != 0 || SpeakerFlag != 0) && !soundOutput) TellNoSoundDevice();
     if (MusicFlag != 0) PlayMusic();
     if (TextScreenFlag != 0) ShowTextScreen();
   }

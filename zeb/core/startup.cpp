@@ -6,6 +6,7 @@
 #include "zeb/batch/batch.h"
 #include "zeb/batch/batch_files.h"
 #include "zeb/browser/browser.h"
+#include "zeb/core/exit_status.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/setup_screen.h"
@@ -30,6 +31,12 @@ struct ProgramEnd {};
 // DOS's file list size; the list grows past it when a folder holds more.
 constexpr size_t kFileListEntries = 1500;
 
+// The IWADs the browser looks for, in this order.
+constexpr const char* kIwadNames[] = {"DOOM2.WAD", "DOOM.WAD", "HERETIC.WAD"};
+
+// What the process returns; a failure sets it before the run ends.
+ExitStatus exitStatus = kExitDone;
+
 void PrintHelp() {
   auto& pc = Pc();
   pc.ConsoleWrite("\nValid commands are:\n");
@@ -45,11 +52,12 @@ void PrintHelp() {
   pc.ConsoleWrite(
       " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
       "parameters.\n");
+  pc.ConsoleWrite("\nExit status: 0 done, 1 failed, 2 wrong command line, 3 WAD file not found.\n");
 }
 
-[[noreturn]] void Stop(const char* message) {
+[[noreturn]] void Stop(const char* message, ExitStatus status) {
   Pc().ConsoleWrite(message);
-  Terminate(0);
+  TerminateFailed(status);
 }
 
 // A file name after an option is taken only when it is longer than four
@@ -66,52 +74,60 @@ void ReplaceWithTemp(const std::string& name) {
   }
   platform::DosDelete(batch::kTempName);
   Pc().ConsoleWrite("\360 Error writing output file.\n");
+  exitStatus = kExitFailed;
 }
 
 // The batch operations below end the run when they return; their failures
 // end it through Terminate.
 void RunBatchRestore() {
-  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
-  if (RestoreIwad() >= 1)
+  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n", kExitNoWad);
+  if (RestoreIwad() >= 1) {
     Pc().ConsoleWrite("\360 IWad restoring successfull.\n");
-  else
+  } else {
     Pc().ConsoleWrite("\360 IWad restoring failed.\n");
+    exitStatus = kExitFailed;
+  }
 }
 
 void RunBatchMerge(const std::string* name) {
-  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
-  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n");
+  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n", kExitNoWad);
+  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
   AuxFile = DosFile::Open(*name, "rb+");
-  if (!AuxFile) Stop("\360 Error reading input file.\n");
+  if (!AuxFile) Stop("\360 Error reading input file.\n", kExitNoWad);
   // Merging the IWAD into itself would write its second directory over the
   // one the merge keeps for the restore.
-  if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid input file.\n");
+  if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid input file.\n", kExitUsage);
   AllocateWorkBuffers();
-  if (MergePwad() >= 1)
+  if (MergePwad() >= 1) {
     Pc().ConsoleWrite("\360 PWad merging successfull. Use -restore to restore your IWad.\n");
-  else
+  } else {
     Pc().ConsoleWrite("\360 PWad merging failed.\n");
+    exitStatus = kExitFailed;
+  }
 }
 
 void RunBatchClean(const std::string* name) {
-  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n");
+  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
   // The output is created over "ZEB.TMP": it cannot be the input too.
-  if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid input file.\n");
+  if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb+");
-  if (!OpenWad) Stop("\360 Error reading input file.\n");
+  if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
   AllocateWorkBuffers();
   batch::DoneMessage.clear();
-  if (CleanWad() == 1) ReplaceWithTemp(*name);
+  // -1: stopped at the question, or nothing to clean; no failure.
+  const int16_t cleaned = CleanWad();
+  if (cleaned == 1) ReplaceWithTemp(*name);
+  if (cleaned == 0) exitStatus = kExitFailed;
 }
 
 void RunBatchAdd(const std::string* name, bool sprites) {
-  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n");
-  if (!NameAccepted(name)) Stop("\360 Invalid in/output file.\n");
-  if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid in/output file.\n");
+  if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n", kExitNoWad);
+  if (!NameAccepted(name)) Stop("\360 Invalid in/output file.\n", kExitUsage);
+  if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid in/output file.\n", kExitUsage);
   AuxFile = DosFile::Open(*name, "rb");
-  if (!AuxFile) Stop("\360 Error reading input file.\n");
+  if (!AuxFile) Stop("\360 Error reading input file.\n", kExitNoWad);
   // The result replaces the named file: it must not be the IWAD.
-  if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid in/output file.\n");
+  if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid in/output file.\n", kExitUsage);
   AllocateWorkBuffers();
   batch::DoneMessage.clear();
   if (sprites)
@@ -122,9 +138,9 @@ void RunBatchAdd(const std::string* name, bool sprites) {
 }
 
 void OpenGivenFile(const std::string* name) {
-  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n");
+  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb");
-  if (!OpenWad) Stop("\360 Error reading input file.\n");
+  if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
   FileGiven = 1;
   ReadPNames = 1;
   ReadWadDirectory();
@@ -158,6 +174,8 @@ bool ScanCommandLine(const std::vector<std::string>& arguments) {
       return false;
     }
   }
+  // No option: the help is printed, as for a wrong command line.
+  exitStatus = kExitUsage;
   return false;
 }
 
@@ -228,7 +246,7 @@ void Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 bool SearchIwad() {
-  for (const char* name : {"DOOM2.WAD", "DOOM.WAD", "HERETIC.WAD"}) {
+  for (const char* name : kIwadNames) {
     OpenWad = DosFile::Open(name, "rb+");
     if (OpenWad) return true;
   }
@@ -261,6 +279,18 @@ void ReleaseWorkBuffers() {
 
 namespace {
 
+// After "Error #2": which files were looked for and where, and those that
+// are there but would not open for reading and writing.
+void PrintIwadSearch() {
+  auto& pc = Pc();
+  pc.ConsolePrintf("\360 Looked for %s, %s and %s in %s.\n", kIwadNames[0], kIwadNames[1], kIwadNames[2],
+                   platform::DosGetCurrentDirectory().c_str());
+  for (const char* name : kIwadNames)
+    if (platform::DosFileExists(name))
+      pc.ConsolePrintf("\360 %s is there but cannot be opened for reading and writing.\n",
+                       platform::ResolveDosName(name).c_str());
+}
+
 // What Terminate does before it leaves; also the end of a run that returns.
 void EndRun(int16_t code) {
   auto& pc = Pc();
@@ -283,6 +313,7 @@ void EndRun(int16_t code) {
   ResourceDirectory = {};
   SecondDirectory = {};
   if (code != 0) pc.ConsolePrintf("\360 Abnormal termination. Error #%d!\n", code);
+  if (code == 2) PrintIwadSearch();
   if (!StartDirectory.empty()) platform::DosChangeDirectory(StartDirectory);
   OpenWad.reset();
   if (MusicPlaying) StopMusic();
@@ -292,7 +323,15 @@ void EndRun(int16_t code) {
 }  // namespace
 
 void Terminate(int16_t code) {
+  if (code == 2) exitStatus = kExitNoWad;
+  if (code == 3) exitStatus = kExitFailed;
   EndRun(code);
+  throw ProgramEnd{};
+}
+
+void TerminateFailed(ExitStatus status) {
+  exitStatus = status;
+  EndRun(0);
   throw ProgramEnd{};
 }
 
@@ -310,6 +349,7 @@ bool ReachesBrowser(const std::vector<std::string>& arguments) {
 
 int ZebMain(const std::vector<std::string>& arguments) {
   ResetGlobals();
+  exitStatus = kExitDone;
   Pc().Reset();
   // The help and the batch operations play nothing: they run without a card.
   platform::PowerOn(ReachesBrowser(arguments));
@@ -327,7 +367,7 @@ int ZebMain(const std::vector<std::string>& arguments) {
   }
   AuxFile.reset();
   platform::PowerOff();
-  return 0;
+  return exitStatus;
 }
 
 }  // namespace zeb

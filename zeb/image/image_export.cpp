@@ -6,6 +6,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/image/gif_writer.h"
+#include "zeb/image/png_writer.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/view/palettes.h"
 #include "zeb/platform/little_endian.h"
@@ -29,19 +30,29 @@ void SetBackground(uint8_t green, uint8_t blue) {
 
 }  // namespace
 
+ImageFormat ImageFormatForName(const char* name) {
+  if (IsPngName(name)) return ImageFormat::kPng;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c != '.') continue;
+    const char next = c[1];
+    if (next == 'g' || next == 'G') return ImageFormat::kGif;
+    if (next == 'p' || next == 'P') return ImageFormat::kPcx;
+  }
+  switch (Settings[kPrimaryGraphicFormat]) {
+    case 2: return ImageFormat::kPcx;
+    case 3: return ImageFormat::kPng;
+    default: return ImageFormat::kGif;
+  }
+}
+
 bool WriteImageFile(int width, int height) {
+  const ImageFormat format = ImageFormatForName(FirstFieldText);
+  // A PNG marks 247 transparent instead.
+  if (format == ImageFormat::kPng) return WritePngExport(width, height);
   // The area the picture leaves uncovered is 247; cyan shows it in the file.
   SetBackground(63, 63);
-  char format = 0;
-  for (const char* c = FirstFieldText; *c != '\0' && format == 0; ++c) {
-    if (*c != '.') continue;
-    char next = c[1];
-    if (next == 'g' || next == 'G') format = 'G';
-    if (next == 'p' || next == 'P') format = 'P';
-  }
-  bool written = true;
-  if (format == 'G') written = WriteGifFile(width, height);
-  if (format == 'P') written = WritePcxFile(width, height, WorkBufferA.data());
+  const bool written = format == ImageFormat::kGif ? WriteGifFile(width, height)
+                                                   : WritePcxFile(width, height, WorkBufferA.data());
   uint8_t background = Settings[kWindowAndRealPalette] == 2 ? 63 : 0;
   SetBackground(background, background);
   return written;

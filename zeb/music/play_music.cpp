@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "zeb/browser/classify.h"
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/music/instrument_bank.h"
@@ -42,7 +43,9 @@ void DrawPlayingBox() {
   std::string top = std::string(" \332") + line + "\277 ";
   std::string bottom = std::string(" \300") + line + "\331 ";
   PutText(27, 10, 5, 15, top.c_str());
-  PutText(27, 11, 5, 15, " \263       Now playing MUS-sound-resource.       \263 ");
+  PutText(27, 11, 5, 15,
+          HeaderIsMidi() ? " \263      Now playing MIDI-sound-resource.       \263 "
+                         : " \263       Now playing MUS-sound-resource.       \263 ");
   PutText(27, 12, 5, 15, " \263 SPACE = background playing       ESC = stop \263 ");
   PutText(27, 13, 5, 15, bottom.c_str());
 }

@@ -3,6 +3,7 @@
 // the batch rule over the marked resources.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "zeb/browser/browser.h"
@@ -11,7 +12,6 @@
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
-#include "zeb/image/png_writer.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
@@ -112,7 +112,7 @@ void ExportRaw() {
 
 void ExportImage() {
   if (GraphicKind == 2) PictureXOffset = PictureYOffset = 0;
-  DrawTransferBox(10, "Export GIF/PCX",
+  DrawTransferBox(10, (std::string("Export ") + GraphicFormatsTitle()).c_str(),
                   {LabelLine("Outfile:", "").c_str(), LabelLine("Size X:", "Size Y:").c_str(),
                    LabelLine("X-Offset:", "Y-Offset:").c_str()});
   SetField(FirstFieldText, ProposedFileName(CurrentEntry, GraphicExtension()));
@@ -131,8 +131,7 @@ void ExportImage() {
   const int columns = std::clamp<int>(PictureSizeX, 0, 320), rows = std::clamp<int>(PictureSizeY, 0, 200);
   for (int y = 0; y < rows; ++y) std::fill_n(WorkBufferA.begin() + y * 320, columns, kBackground);
   DrawCurrentPicture();
-  const bool written = IsPngName(FirstFieldText) ? WritePngExport(PictureSizeX, PictureSizeY)
-                                                 : WriteImageFile(PictureSizeX, PictureSizeY);
+  const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();
   if (!written) ShowMessage(kErrorWriting);
 }

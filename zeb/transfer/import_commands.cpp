@@ -114,11 +114,12 @@ int16_t BuildSound() {
   return WriteSoundLump(sound) ? 0 : kErrorWriting;
 }
 
-const char* Title(Content content, Target target) {
-  static const char* const kTitles[3][3] = {{"GIF/PCX > IWAD", "GIF/PCX > PWAD", "GIF/PCX > RAW"},
-                                            {"WAV/VOC > IWAD", "WAV/VOC > PWAD", "WAV/VOC > RAW"},
-                                            {"RAW > IWAD", "RAW > PWAD", "RAW > RAW"}};
-  return kTitles[static_cast<int>(content)][static_cast<int>(target)];
+std::string Title(Content content, Target target) {
+  static const char* const kTargets[3] = {" > IWAD", " > PWAD", " > RAW"};
+  const char* formats = content == Content::kPicture ? GraphicFormatsTitle()
+                        : content == Content::kSound ? "WAV/VOC"
+                                                     : "RAW";
+  return formats + std::string(kTargets[static_cast<int>(target)]);
 }
 
 void RunImport(Content content, Target target) {
@@ -129,10 +130,10 @@ void RunImport(Content content, Target target) {
   if (picture) SettlePwadBatch();
   const std::string fields = LabelLine("Infile:", target == Target::kIwad ? "" : "Outfile:");
   if (picture)
-    DrawTransferBox(10, Title(content, target),
+    DrawTransferBox(10, Title(content, target).c_str(),
                     {fields.c_str(), LabelLine("Size X:", "Size Y:").c_str(), LabelLine("X-Offset:", "Y-Offset:").c_str()});
   else
-    DrawTransferBox(10, Title(content, target), {fields.c_str()});
+    DrawTransferBox(10, Title(content, target).c_str(), {fields.c_str()});
   if (content == Content::kPicture && GraphicKind == 2) {
     PictureXOffset = std::max<int16_t>(PictureXOffset, 0);
     PictureYOffset = std::max<int16_t>(PictureYOffset, 0);

@@ -35,6 +35,7 @@ const char* GraphicExtension() {
   return kExtensions[format == 3 ? 7 : format == 2 ? 1 : 0];
 }
 const char* SoundExtension() { return kExtensions[Settings[kPrimarySoundFormat] == 2 ? 3 : 2]; }
+const char* GraphicFormatsTitle() { return Settings[kPrimaryGraphicFormat] == 3 ? "PNG" : "GIF/PCX"; }
 
 void ReplaceUnsafeBytes(char* text) {
   for (char* c = text; *c != '\0'; ++c)

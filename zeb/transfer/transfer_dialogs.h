@@ -14,6 +14,9 @@ extern char OnePwadName[16];
 // The extension table: ".GIF", ".PCX", ".WAV", ".VOC", ".WAD", ".RAW", ".TXT", ".PNG".
 const char* GraphicExtension();  // of "Primary graphic format"
 const char* SoundExtension();    // of "Primary sound format"
+// The picture formats the dialog titles name: "PNG" when it is the primary
+// one, else "GIF/PCX".
+const char* GraphicFormatsTitle();
 
 // Field 1 (FirstFieldText) or 2 (SecondFieldText), holding a lump name:
 // "VILE[", "VILE\" and "VILE]" (any case) get "1", "2", "3" as fifth

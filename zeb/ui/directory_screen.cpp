@@ -72,9 +72,11 @@ void DrawBrowserTexts() {
   PutText(42, 10, 1, 15, "Resource-Directory");
   PutText(26, 12, 1, 11, " F1 - View Hex Dump     RET - Show/play resource   ");
   PutText(26, 13, 1, 11, " F2 - Export RAW        F6  - Import RAW >PWAD     ");
-  PutText(26, 14, 1, 11, " F3 - Export GIF/WAV    F7  - Import GIF/WAV >IWAD ");
-  PutText(26, 15, 1, 11, " F4 - Export >PWAD      F8  - Import GIF/WAV >PWAD ");
-  PutText(26, 16, 1, 11, " F5 - Import RAW >IWAD  F9  - Import GIF/WAV >RAW  ");
+  // The picture format is the one "Primary graphic format" proposes.
+  const std::string pictures = Settings[kPrimaryGraphicFormat] == 3 ? "PNG" : "GIF";
+  PutText(26, 14, 1, 11, (" F3 - Export " + pictures + "/WAV    F7  - Import " + pictures + "/WAV >IWAD ").c_str());
+  PutText(26, 15, 1, 11, (" F4 - Export >PWAD      F8  - Import " + pictures + "/WAV >PWAD ").c_str());
+  PutText(26, 16, 1, 11, (" F5 - Import RAW >IWAD  F9  - Import " + pictures + "/WAV >RAW  ").c_str());
   PutText(26, 18, 1, 7, " SPACE - Mark resource F10 - Unmark all ESC - Exit ");
   PutText(62, 20, 1, 7, " ALT_S-Setup");
   PutText(62, 21, 1, 7, " ALT_L-Load WAD");
