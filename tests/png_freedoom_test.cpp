@@ -185,10 +185,9 @@ Changed DeutexBuildsTheExports(const ScratchDir& dir, const std::map<std::string
     const Bytes& back = lumps[lump.name];
     const bool drawable = lump.kind == 2 ? back.size() == 4096 : back.size() >= 8;
     const Drawn b = drawable ? DrawLump(back.data(), static_cast<int32_t>(back.size()), lump.kind) : Drawn{};
-    int differ = a.width != b.width || a.height != b.height || a.left != b.left || a.top != b.top
-                     ? static_cast<int>(a.pixels.size())
-                     : 0;
-    for (size_t k = 0; differ == 0 && k < a.pixels.size(); ++k) {
+    const bool sameShape = a.width == b.width && a.height == b.height && a.left == b.left && a.top == b.top;
+    int differ = sameShape ? 0 : static_cast<int>(a.pixels.size());
+    for (size_t k = 0; sameShape && k < a.pixels.size(); ++k) {
       const uint8_t was = a.pixels[k], is = b.pixels[k];
       const bool sameBlack =
           lump.kind == 2 && was == 247 && std::equal(&playpal[was * 3], &playpal[was * 3 + 3], &playpal[is * 3]);
