@@ -131,16 +131,34 @@ TEST_F(PngFilesTest, TheBuiltInPalettesAreTheGamesOwn) {
   }
   EXPECT_EQ(heretic[35 * 3], 255);  // the frame's white
 
+  // The WAD's own where it has one (the last of that name, as the game
+  // takes it), the built-in one where it has none that can be read.
+  const Bytes first = Filled(768, 1), last = Filled(768 * 14, 2);
+  Bytes outside = BuildWad("PWAD", {{"PLAYPAL", first}});
+  PutU32(outside, static_cast<size_t>(ParseWad(outside).directoryOffset), 1 << 30);
+  struct Case {
+    const char* name;
+    Bytes wad;
+    bool own;
+  };
+  const Case cases[] = {
+      {"none", BuildWad("PWAD", {{"TROOA1", Filled(100, 3)}}), false},
+      {"too short", BuildWad("PWAD", {{"PLAYPAL", Filled(767, 5)}}), false},
+      {"outside the file", outside, false},
+      {"two", BuildWad("PWAD", {{"PLAYPAL", first}, {"TROOA1", Filled(100, 3)}, {"playpal", last}}), true},
+  };
   ScratchDir wads;
-  for (const bool shortPlaypal : {false, true}) {
-    SCOPED_TRACE(shortPlaypal);
-    std::vector<TestLump> lumps = {{"TROOA1", Filled(100, 3)}};
-    if (shortPlaypal) lumps.push_back({"PLAYPAL", Filled(767, 5)});
-    wads.Write("NOPAL.WAD", BuildWad("PWAD", lumps));
-    LoadWad((wads / "NOPAL.WAD").string().c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wads.Write("PAL.WAD", c.wad);
+    LoadWad((wads / "PAL.WAD").string().c_str());
     for (const int choice : {0, 1}) {
       Settings[kPaletteChoice] = static_cast<uint8_t>(choice);
-      EXPECT_EQ(WadPalette(), choice == 0 ? doom : heretic);
+      const Palette8 palette = WadPalette();
+      if (c.own)
+        EXPECT_TRUE(std::equal(palette.begin(), palette.end(), last.begin()));
+      else
+        EXPECT_EQ(palette, choice == 0 ? doom : heretic);
     }
   }
   SetDefaultSettings();

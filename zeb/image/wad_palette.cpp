@@ -19,7 +19,8 @@ Palette8 WadPalette() {
   if (OpenWad)
     for (int32_t i = EntryCount - 1; i >= 0; --i) {
       const WadDirEntry& entry = ResourceDirectory[i];
-      if (!NamePrefixEquals(entry.name, "PLAYPAL", 8)) continue;
+      // Every export asks: a look at the first letter passes most names by.
+      if ((entry.name[0] & 0xDF) != 'P' || !NamePrefixEquals(entry.name, "PLAYPAL", 8)) continue;
       Palette8 palette;
       if (entry.size >= 768 && OpenWad->ReadAt(entry.offset, palette.data(), 768) == 768) return palette;
       break;
