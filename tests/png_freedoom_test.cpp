@@ -1,6 +1,7 @@
 // PNG round trips on Freedoom 2 through the export and import keys, each a
 // single run over all marked resources, checked with outside readers: PIL
-// and a few lines of Python for the files, deutex for the peer's PNGs.
+// and a few lines of Python for the files, deutex reading ZEB's PNGs and
+// writing its own, PIL's RGBA conversion of those.
 #include <gtest/gtest.h>
 
 #include <cstring>
