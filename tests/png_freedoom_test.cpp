@@ -4,6 +4,7 @@
 // writing its own, PIL's RGBA conversion of those.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +257,8 @@ TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffse
 
   // deutex reads them with Freedoom's pixels.
   const Changed changed = DeutexBuildsTheExports(dir, byFile);
+  std::printf("deutex read %zu of ZEB's PNGs, %d pixels: %d changed\n", byFile.size(), changed.compared,
+              changed.pixels);
   EXPECT_GT(changed.compared, 13000000);
   EXPECT_EQ(changed.pixels, 0) << changed.lumps << " lumps change, the first " << changed.first;
 
