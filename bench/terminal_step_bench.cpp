@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "zeb/platform/machine.h"
 #include "zeb/platform/terminal_graphics.h"
 #include "zeb/platform/terminal_text_view.h"
+#include "zeb/view/palettes.h"
 
 namespace zeb::platform {
 namespace {
@@ -131,6 +133,30 @@ BENCHMARK(BM_PictureFrame)
     ->Arg(static_cast<int>(GraphicsMode::kSixel))
     ->Arg(static_cast<int>(GraphicsMode::kKitty))
     ->Unit(benchmark::kMillisecond);
+
+// A picture in Doom's palette on a 256-colour terminal: each colour goes to
+// the xterm colour that looks most like it. The first frame in a palette
+// looks its colours up (arg 1: a fresh renderer every frame); later frames
+// find them kept (arg 0).
+void BM_PictureFrame256(benchmark::State& state) {
+  const bool fresh = state.range(0) != 0;
+  static uint8_t vga[kVgaBytes];
+  for (int i = 0; i < kVgaBytes; ++i) vga[i] = static_cast<uint8_t>((i % 320) ^ (i / 320));
+  auto renderer = std::make_unique<PictureRenderer>(GraphicsMode::kSymbols, ColourDepth::k256);
+  PictureBox box = FitPicture(80, 25, 10, 20);
+  renderer->Render(vga, DoomPalette, box, 10, 20);
+  for (auto _ : state) {
+    if (fresh) {
+      state.PauseTiming();
+      renderer = std::make_unique<PictureRenderer>(GraphicsMode::kSymbols, ColourDepth::k256);
+      state.ResumeTiming();
+    }
+    std::string out = renderer->Render(vga, DoomPalette, box, 10, 20);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(fresh ? "first frame in the palette" : "palette seen before");
+}
+BENCHMARK(BM_PictureFrame256)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zeb::platform

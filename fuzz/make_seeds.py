@@ -270,6 +270,17 @@ for i, mode in enumerate(("P", "RGBA", "RGB", "L", "LA", "1", "I;16")):
         body = struct.pack(">ii", -12, 40)
         data = data[:33] + struct.pack(">I", 8) + b"grAb" + body + struct.pack(">I", zlib.crc32(b"grAb" + body)) + data[33:]
     put("png_reader_fuzzer", "seed-%s.png" % mode.replace(";", ""), data)
+    if mode == "P":
+        # The same with the CRCs of grAb and tRNS wrong, and offsets that
+        # need more than 16 bits in a second grAb.
+        damaged = bytearray(data)
+        for kind in (b"grAb", b"tRNS"):
+            at = damaged.find(kind)
+            length = struct.unpack(">I", damaged[at - 4:at])[0]
+            damaged[at + 4 + length] ^= 0x5A
+        far = struct.pack(">ii", 100000, -100000)
+        far = struct.pack(">I", 8) + b"grAb" + far + struct.pack(">I", zlib.crc32(b"grAb" + far))
+        put("png_reader_fuzzer", "seed-P-damaged.png", bytes(damaged[:33]) + far + bytes(damaged[33:]))
 
 
 # The same score and a bare one for music transfer, with a short MIDI file.

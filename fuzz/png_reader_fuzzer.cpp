@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zeb::fuzz::InputAsFile("F.PNG", data, size);
   zeb::PngFacts facts;
   if (zeb::IsPngFile("F.PNG"))
-    zeb::ReadPngFile("F.PNG", zeb::WorkBufferA.data(), zeb::DoomPalette, (size & 1) != 0, facts);
+    zeb::ReadPngFile("F.PNG", zeb::WorkBufferA.data(), zeb::DoomPalette8, (size & 1) != 0, facts);
   return 0;
 }

@@ -7,12 +7,14 @@
 #include <random>
 #include <sstream>
 
+#include "tests/batch_support.h"
 #include "tests/image_support.h"
 #include "tests/png_support.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/image/png_reader.h"
 #include "zeb/image/png_writer.h"
+#include "zeb/image/wad_palette.h"
 #include "zeb/view/palettes.h"
 
 namespace zeb::testing {
@@ -51,22 +53,20 @@ TEST_F(PngFilesTest, WrittenFilesCarryPaletteTransparencyAndOffsets) {
     int width, height;
     bool picture;
     int16_t left, top;
-    bool heretic, cyanBackground;
+    bool heretic;
   };
   const Case cases[] = {
-      {"SPRITE.PNG", 37, 56, true, 17, 50, false, false},
-      {"NEG.PNG", 1, 1, true, -160, -32768, false, false},
-      {"FULL.PNG", 320, 200, true, 32767, 0, true, true},
-      {"FLAT.PNG", 64, 64, false, 12, 34, false, true},
+      {"SPRITE.PNG", 37, 56, true, 17, 50, false},
+      {"NEG.PNG", 1, 1, true, -160, -32768, false},
+      {"FULL.PNG", 320, 200, true, 32767, 0, true},
+      {"FLAT.PNG", 64, 64, false, 12, 34, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings[kPaletteChoice] = c.heretic ? 1 : 0;
-    Settings[kWindowAndRealPalette] = c.cyanBackground ? 2 : 1;
-    ApplyDerivedValues();
     const std::vector<uint8_t> image = Noise(c.width * 7 + c.height);
-    const uint8_t* palette = c.heretic ? HereticPalette : DoomPalette;
-    ASSERT_TRUE(WritePngFile(c.name, image.data(), {c.width, c.height, palette, c.picture, c.left, c.top}));
+    // Freedoom's PLAYPAL, or Heretic's palette.
+    const Palette8 palette = c.heretic ? BuiltInPalette(1) : WadPalette();
+    ASSERT_TRUE(WritePngFile(c.name, image.data(), {c.width, c.height, palette.data(), c.picture, c.left, c.top}));
     RunPngProbe({(dir / c.name).string()});
     const PngProbe probe = ReadPngProbe((dir / c.name).string());
     ASSERT_TRUE(probe.valid);
@@ -76,9 +76,7 @@ TEST_F(PngFilesTest, WrittenFilesCarryPaletteTransparencyAndOffsets) {
     EXPECT_EQ(probe.colourType, 3);  // indexed
     EXPECT_EQ(probe.mode, "P");
     EXPECT_EQ(probe.pixels, Crop(image, c.width, c.height));
-    // The palette shown, with 247 as the background setting makes it.
-    EXPECT_EQ(probe.plte, EightBitPalette(palette));
-    EXPECT_EQ(probe.plte[247 * 3 + 1], c.cyanBackground ? 255 : 0);
+    EXPECT_EQ(probe.plte, std::vector<uint8_t>(palette.begin(), palette.end()));
     if (c.picture) {
       EXPECT_EQ(probe.pilTransparency, 247);
       ASSERT_TRUE(probe.hasGrab);
@@ -90,10 +88,10 @@ TEST_F(PngFilesTest, WrittenFilesCarryPaletteTransparencyAndOffsets) {
       EXPECT_FALSE(probe.hasGrab);
     }
 
-    // Read back in the same settings: the indices and offsets as they were.
+    // Read back in the same palette: the indices and offsets as they were.
     std::vector<uint8_t> bitmap(64000, 9);
     PngFacts facts;
-    ASSERT_EQ(ReadPngFile(c.name, bitmap.data(), palette, c.picture, facts), 0);
+    ASSERT_EQ(ReadPngFile(c.name, bitmap.data(), palette.data(), c.picture, facts), 0);
     EXPECT_EQ(Crop(bitmap, c.width, c.height), Crop(image, c.width, c.height));
     if (c.width < 320) {
       EXPECT_EQ(bitmap[c.width], 9);  // the rest stays
@@ -105,15 +103,65 @@ TEST_F(PngFilesTest, WrittenFilesCarryPaletteTransparencyAndOffsets) {
       EXPECT_EQ(facts.left, c.left);
       EXPECT_EQ(facts.top, c.top);
     }
-    // A background of another colour is still the game palette.
-    Settings[kWindowAndRealPalette] = c.cyanBackground ? 1 : 2;
-    ApplyDerivedValues();
+    // A file made from the 6-bit palette scaled back (as this program wrote
+    // them before), with any colour at 247, still has the game's indices.
+    Palette8 scaled;
+    for (int i = 0; i < 768; ++i) scaled[i] = static_cast<uint8_t>(((palette[i] >> 2) * 255 + 31) / 63);
+    scaled[247 * 3] = 0, scaled[247 * 3 + 1] = 255, scaled[247 * 3 + 2] = 255;
+    ASSERT_TRUE(WritePngFile("OLD.PNG", image.data(), {c.width, c.height, scaled.data(), c.picture, c.left, c.top}));
     std::fill(bitmap.begin(), bitmap.end(), 9);
-    ASSERT_EQ(ReadPngFile(c.name, bitmap.data(), palette, c.picture, facts), 0);
+    ASSERT_EQ(ReadPngFile("OLD.PNG", bitmap.data(), palette.data(), c.picture, facts), 0);
     EXPECT_EQ(Crop(bitmap, c.width, c.height), Crop(image, c.width, c.height));
   }
+}
+
+// Without a PLAYPAL (or with one too short to be a palette) the palette is
+// the built-in one of "Palette choice", the games' own; the 6-bit tables the
+// screen shows are the same divided by 4.
+TEST_F(PngFilesTest, TheBuiltInPalettesAreTheGamesOwn) {
+  const Bytes playpal = LumpBytes(FindLump("PLAYPAL"));
+  // Freedoom's PLAYPAL is Doom's palette.
+  const Palette8 doom = BuiltInPalette(0);
+  EXPECT_TRUE(std::equal(doom.begin(), doom.end(), playpal.begin()));
+  const Palette8 heretic = BuiltInPalette(1);
+  for (int i = 0; i < 768; ++i) {
+    if (i / 3 == 247) continue;  // the shown background follows a setting
+    EXPECT_EQ(doom[i] >> 2, DoomPalette[i]) << i;
+    EXPECT_EQ(heretic[i] >> 2, HereticPalette[i]) << i;
+  }
+  EXPECT_EQ(heretic[35 * 3], 255);  // the frame's white
+
+  // The WAD's own where it has one (the last of that name, as the game
+  // takes it), the built-in one where it has none that can be read.
+  const Bytes first = Filled(768, 1), last = Filled(768 * 14, 2);
+  Bytes outside = BuildWad("PWAD", {{"PLAYPAL", first}});
+  PutU32(outside, static_cast<size_t>(ParseWad(outside).directoryOffset), 1 << 30);
+  struct Case {
+    const char* name;
+    Bytes wad;
+    bool own;
+  };
+  const Case cases[] = {
+      {"none", BuildWad("PWAD", {{"TROOA1", Filled(100, 3)}}), false},
+      {"too short", BuildWad("PWAD", {{"PLAYPAL", Filled(767, 5)}}), false},
+      {"outside the file", outside, false},
+      {"two", BuildWad("PWAD", {{"PLAYPAL", first}, {"TROOA1", Filled(100, 3)}, {"playpal", last}}), true},
+  };
+  ScratchDir wads;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wads.Write("PAL.WAD", c.wad);
+    LoadWad((wads / "PAL.WAD").string().c_str());
+    for (const int choice : {0, 1}) {
+      Settings[kPaletteChoice] = static_cast<uint8_t>(choice);
+      const Palette8 palette = WadPalette();
+      if (c.own)
+        EXPECT_TRUE(std::equal(palette.begin(), palette.end(), last.begin()));
+      else
+        EXPECT_EQ(palette, choice == 0 ? doom : heretic);
+    }
+  }
   SetDefaultSettings();
-  ApplyDerivedValues();
 }
 
 TEST_F(PngFilesTest, OutputNamesEndingInPngChooseIt) {
@@ -123,15 +171,17 @@ TEST_F(PngFilesTest, OutputNamesEndingInPngChooseIt) {
 
 // Files as editors write them, from PIL, netpbm and a few lines of Python,
 // with the indices Python expects: the nearest game colour (squared
-// distance, lowest index on a tie, never 247 for a picture) and 247 where
-// alpha is below 128 or the palette entry is transparent. The background is
-// cyan here, so that a picture's nearest colour must pass 247 over.
+// distance, lowest index on a tie, never 247 for a picture), so that every
+// colour of the palette keeps its index, the lowest of those that share it;
+// and 247 where alpha is below 128 or the palette entry is transparent.
+// Entry 247 is cyan here, so that a picture's nearest colour must pass it
+// over.
 TEST_F(PngFilesTest, EveryColourTypeMapsToTheNearestGameColour) {
   InDirectory in(dir);
   static const char* kWriter = R"(
 import random, struct, subprocess, sys, zlib
 from PIL import Image
-pal = [(v * 255 + 31) // 63 for v in bytes.fromhex(sys.argv[1])]
+pal = list(bytes.fromhex(sys.argv[1]))
 def nearest(r, g, b, picture):
     best = None
     for i in range(256):
@@ -154,6 +204,7 @@ for kind in ("rgba", "rgb", "grey", "greyalpha", "bilevel", "indexed", "rgb16", 
     rnd = random.Random(kind)
     rgba = [(rnd.randrange(256), rnd.randrange(256), rnd.randrange(256), 255) for _ in range(w * h)]
     rgba[:3] = [(0, 255, 255, 255), (8, 250, 240, 255), (255, 255, 255, 255)]  # the background's cyan, near it
+    rgba[3:259] = [tuple(pal[3 * i:3 * i + 3]) + (255,) for i in range(256)]  # every palette colour exactly
     if kind == "rgba":  # a soft alpha edge from left to right
         rgba = [(r, g, b, min(255, (i % w) * 12)) for i, (r, g, b, a) in enumerate(rgba)]
         Image.frombytes("RGBA", (w, h), bytes(v for p in rgba for v in p)).save(name)
@@ -190,9 +241,9 @@ for kind in ("rgba", "rgb", "grey", "greyalpha", "bilevel", "indexed", "rgb16", 
         expected = [247 if a < 128 else nearest(r, g, b, picture) for r, g, b, a in rgba]
         print(name, picture, w, h, bytes(expected).hex())
 )";
-  Settings[kWindowAndRealPalette] = 2;
-  ApplyDerivedValues();
-  std::istringstream out(Python(dir, kWriter, {PaletteHex(DoomPalette)}));
+  Palette8 palette = WadPalette();
+  palette[247 * 3] = 0, palette[247 * 3 + 1] = 255, palette[247 * 3 + 2] = 255;
+  std::istringstream out(Python(dir, kWriter, {PaletteHex(palette.data())}));
   std::string file, hex;
   int picture = 0, w = 0, h = 0, cases = 0, passedOver = 0;
   while (out >> file >> picture >> w >> h >> hex) {
@@ -201,12 +252,17 @@ for kind in ("rgba", "rgb", "grey", "greyalpha", "bilevel", "indexed", "rgb16", 
     ASSERT_EQ(expected.size(), static_cast<size_t>(w * h));
     std::vector<uint8_t> bitmap(64000, 1);
     PngFacts facts;
-    ASSERT_EQ(ReadPngFile(file.c_str(), bitmap.data(), DoomPalette, picture != 0, facts), 0);
+    ASSERT_EQ(ReadPngFile(file.c_str(), bitmap.data(), palette.data(), picture != 0, facts), 0);
     EXPECT_EQ(facts.width, w);
     EXPECT_EQ(facts.height, h);
     EXPECT_FALSE(facts.hasOffsets);
     EXPECT_EQ(Crop(bitmap, w, h), expected);
     EXPECT_EQ(bitmap[w], 1);
+    if (file == "rgb.png") {
+      // Freedoom's whites are 4, 168, 208 and 224; Doom green 112 is 112.
+      EXPECT_EQ(Crop(bitmap, w, h)[3 + 168], 4);
+      EXPECT_EQ(Crop(bitmap, w, h)[3 + 112], 112);
+    }
     passedOver += picture == 0 && expected[0] == 247;
     ++cases;
   }
@@ -216,8 +272,6 @@ for kind in ("rgba", "rgb", "grey", "greyalpha", "bilevel", "indexed", "rgb16", 
   RunPngProbe({(dir / "interlaced.png").string(), (dir / "rgb16.png").string()});
   EXPECT_EQ(ReadPngProbe((dir / "interlaced.png").string()).interlace, 1);
   EXPECT_EQ(ReadPngProbe((dir / "rgb16.png").string()).depth, 16);
-  SetDefaultSettings();
-  ApplyDerivedValues();
 }
 
 // Larger files are cut to 320 x 200; the size reported is the file's own.
@@ -231,16 +285,11 @@ im = Image.frombytes("P", (w, h), bytes((x * 7 + y * 3) % 256 for y in range(h) 
 im.putpalette(bytes.fromhex(sys.argv[4]))
 im.save(sys.argv[1])
 )";
-  std::string palette;
-  for (uint8_t v : EightBitPalette(DoomPalette)) {
-    static const char kDigits[] = "0123456789abcdef";
-    palette += kDigits[v >> 4];
-    palette += kDigits[v & 15];
-  }
-  Python(dir, kWriter, {"big.png", "400", "260", palette});
+  const Palette8 palette = WadPalette();
+  Python(dir, kWriter, {"big.png", "400", "260", PaletteHex(palette.data())});
   std::vector<uint8_t> bitmap(64000, 1);
   PngFacts facts;
-  ASSERT_EQ(ReadPngFile("big.png", bitmap.data(), DoomPalette, true, facts), 0);
+  ASSERT_EQ(ReadPngFile("big.png", bitmap.data(), palette.data(), true, facts), 0);
   EXPECT_EQ(facts.width, 400);
   EXPECT_EQ(facts.height, 260);
   for (int y : {0, 117, 199})
@@ -289,7 +338,7 @@ for name, data in files.items():
     SCOPED_TRACE(name);
     std::vector<uint8_t> bitmap(64000, 5);
     PngFacts facts;
-    EXPECT_EQ(ReadPngFile(name, bitmap.data(), DoomPalette, true, facts), -1);
+    EXPECT_EQ(ReadPngFile(name, bitmap.data(), WadPalette().data(), true, facts), -1);
     EXPECT_TRUE(std::all_of(bitmap.begin(), bitmap.end(), [](uint8_t v) { return v == 5; }));
   }
   EXPECT_FALSE(IsPngFile("nosig.png"));
@@ -326,7 +375,7 @@ open("grabshort.png", "wb").write(png(before=chunk(b"grAb", struct.pack(">i", 5)
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bitmap(64000, 5);
     PngFacts facts;
-    ASSERT_EQ(ReadPngFile(c.name, bitmap.data(), DoomPalette, true, facts), 0);
+    ASSERT_EQ(ReadPngFile(c.name, bitmap.data(), WadPalette().data(), true, facts), 0);
     EXPECT_EQ(facts.hasOffsets, c.hasOffsets);
     EXPECT_EQ(facts.left, c.left);
     EXPECT_EQ(facts.top, c.top);
@@ -334,6 +383,77 @@ open("grabshort.png", "wb").write(png(before=chunk(b"grAb", struct.pack(">i", 5)
     for (int y = 0; y < 3; ++y) EXPECT_EQ(Crop(bitmap, 4, 3)[y * 4 + 3], bitmap[y * 320]) << y;
     EXPECT_NE(bitmap[2 * 320 + 3], 5);
     EXPECT_EQ(bitmap[4], 5);
+  }
+}
+
+// An ancillary chunk whose CRC does not match is left out and reported, as
+// libpng leaves such chunks out by default; offsets beyond 16 bits are
+// limited, and reported with the values the file holds.
+TEST_F(PngFilesTest, DamagedGrabAndTransparencyAreLeftOut) {
+  InDirectory in(dir);
+  static const char* kWriter = R"(
+import struct, sys, zlib
+def chunk(kind, body, crc_of=None):
+    crc = zlib.crc32(kind + (body if crc_of is None else crc_of))
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", crc)
+def png(ctype, plte=b"", trns=b"", extra=b""):
+    depth_bytes = 3 if ctype == 2 else 1
+    rows = b"".join(b"\0" + bytes([3, 7] * 2 * depth_bytes) for y in range(3))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 3, 8, ctype, 0, 0, 0)) + extra
+            + plte + trns + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+grab = lambda x, y: struct.pack(">ii", x, y)
+plte = chunk(b"PLTE", bytes(range(48)))
+good_trns = chunk(b"tRNS", bytes([255, 255, 255, 0]))
+bad_trns = chunk(b"tRNS", bytes([255, 255, 255, 0]), crc_of=bytes([255, 255, 255, 255]))
+# In an RGB file tRNS names the one transparent colour, (3, 7, 3) here.
+key = struct.pack(">HHH", 3, 7, 3)
+files = {
+    "badgrab.png": png(3, plte, extra=chunk(b"grAb", grab(23, 16440), crc_of=grab(23, 56))),
+    "farGrab.png": png(3, plte, extra=chunk(b"grAb", grab(100000, -100000))),
+    "badthengood.png": png(3, plte, extra=chunk(b"grAb", grab(9, 9), crc_of=grab(1, 1)) + chunk(b"grAb", grab(5, 6))),
+    "goodtrns.png": png(3, plte, good_trns),
+    "badtrns.png": png(3, plte, bad_trns),
+    "goodkey.png": png(2, trns=chunk(b"tRNS", key)),
+    "badkey.png": png(2, trns=chunk(b"tRNS", key, crc_of=b"\0" * 6)),
+    "badtext.png": png(3, plte, good_trns, extra=chunk(b"tEXt", b"a\0b", crc_of=b"a\0c")),
+}
+for name, data in files.items():
+    open(name, "wb").write(data)
+)";
+  Python(dir, kWriter, {});
+  struct Case {
+    const char* name;
+    bool hasOffsets;
+    int32_t storedLeft, storedTop;
+    int16_t left, top;
+    bool damagedGrab, damagedTransparency, transparent;
+  };
+  const Case cases[] = {
+      {"badgrab.png", false, 0, 0, 0, 0, true, false, false},
+      {"farGrab.png", true, 100000, -100000, 32767, -32768, false, false, false},
+      {"badthengood.png", true, 5, 6, 5, 6, true, false, false},
+      {"goodtrns.png", false, 0, 0, 0, 0, false, false, true},
+      {"badtrns.png", false, 0, 0, 0, 0, false, true, false},
+      {"goodkey.png", false, 0, 0, 0, 0, false, false, true},
+      {"badkey.png", false, 0, 0, 0, 0, false, true, false},
+      {"badtext.png", false, 0, 0, 0, 0, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bitmap(64000, 5);
+    PngFacts facts;
+    ASSERT_EQ(ReadPngFile(c.name, bitmap.data(), WadPalette().data(), true, facts), 0);
+    EXPECT_EQ(facts.hasOffsets, c.hasOffsets);
+    EXPECT_EQ(facts.storedLeft, c.storedLeft);
+    EXPECT_EQ(facts.storedTop, c.storedTop);
+    EXPECT_EQ(facts.left, c.left);
+    EXPECT_EQ(facts.top, c.top);
+    EXPECT_EQ(facts.OffsetsClamped(), c.storedLeft != c.left || c.storedTop != c.top);
+    EXPECT_EQ(facts.damagedGrab, c.damagedGrab);
+    EXPECT_EQ(facts.damagedTransparency, c.damagedTransparency);
+    // Every other pixel is index 3, or the colour (3, 7, 3).
+    EXPECT_EQ(bitmap[0] == 247, c.transparent);
+    EXPECT_NE(bitmap[1], 247);
   }
 }
 

@@ -1,10 +1,13 @@
 // PNG round trips on Freedoom 2 through the export and import keys, each a
 // single run over all marked resources, checked with outside readers: PIL
-// and a few lines of Python for the files, deutex for the peer's PNGs.
+// and a few lines of Python for the files, deutex reading ZEB's PNGs and
+// writing its own, PIL's RGBA conversion of those.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "tests/batch_support.h"
@@ -118,6 +121,88 @@ void ImportAllSpritesAndCompare(const ScratchDir& dir) {
   EXPECT_TRUE(differ.empty()) << differ.size() << " differ, the first " << (differ.empty() ? "" : differ.front());
 }
 
+// The section a lump of the open WAD lies in, as deutex files it: between
+// S_START and S_END a sprite, F_ a flat, P_ a patch (SS_, FF_, PP_ and the
+// numbered inner markers alike), elsewhere a graphic.
+std::map<int, std::string> DeutexSections() {
+  std::map<int, std::string> sections;
+  std::string current = "graphics";
+  for (int i = 0; i < EntryCount; ++i) {
+    const std::string name = ResourceDirectory[i].name;
+    const bool start = EndsWith(name, "_START"), end = EndsWith(name, "_END");
+    if (start || end) {
+      const char kind = name[0];
+      if (end && (kind == 'S' || kind == 'F' || kind == 'P') && name.size() <= 6) current = "graphics";
+      if (start && kind == 'S') current = "sprites";
+      if (start && kind == 'F') current = "flats";
+      if (start && kind == 'P') current = "patches";
+      continue;
+    }
+    sections[i] = current;
+  }
+  return sections;
+}
+
+// deutex's file name for a lump: lower case, "\\" as "^".
+std::string DeutexFileName(std::string lump) {
+  for (char& c : lump) c = c == '\\' ? '^' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lump + ".png";
+}
+
+struct Changed {
+  int lumps = 0, pixels = 0, compared = 0;
+  std::string first;
+};
+
+// deutex builds a PWAD from ZEB's PNG files (each in its section's folder,
+// offsets from grAb) with Freedoom's PLAYPAL: every lump must come back with
+// Freedoom's pixels and offsets. A flat's pixel of colour 247 may come back
+// as the lower index of the same colour, as a flat has no transparency.
+Changed DeutexBuildsTheExports(const ScratchDir& dir, const std::map<std::string, GraphicLump>& byFile) {
+  const std::map<int, std::string> sections = DeutexSections();
+  const Bytes playpal = LumpBytes(FindLump("PLAYPAL"));
+  std::map<std::string, std::string> wadinfo;
+  for (const auto& [file, lump] : byFile) {
+    const std::string& section = sections.at(lump.index);
+    fs::create_directories(dir / "dxin" / section);
+    fs::copy_file(dir / file, dir / "dxin" / section / DeutexFileName(lump.name));
+    wadinfo[section] += lump.name + "\n";
+  }
+  std::string info;
+  for (const auto& [section, names] : wadinfo) info += "[" + section + "]\n" + names;
+  std::ofstream(dir / "dxin" / "wadinfo.txt") << info;
+  fs::create_directories(dir / "iwad");
+  if (!fs::exists(dir / "iwad" / "doom2.wad")) fs::create_symlink(kFreedoom2, dir / "iwad" / "doom2.wad");
+  Shell("cd '" + (dir / "dxin").string() + "' && /usr/games/deutex -doom2 ../iwad -dir . -pngoffsets"
+        " -build wadinfo.txt built.wad >/dev/null 2>&1");
+  const Bytes built = dir.Read("dxin/built.wad");
+  const TestWad parsed = ParseWad(built);
+  std::map<std::string, Bytes> lumps;
+  for (const TestRecord& record : parsed.records) lumps[record.name] = LumpData(built, record);
+
+  Changed changed;
+  for (const auto& [file, lump] : byFile) {
+    const Bytes original = LumpBytes(lump.index);
+    const Drawn a = DrawLump(original.data(), static_cast<int32_t>(original.size()), lump.kind);
+    const Bytes& back = lumps[lump.name];
+    const bool drawable = lump.kind == 2 ? back.size() == 4096 : back.size() >= 8;
+    const Drawn b = drawable ? DrawLump(back.data(), static_cast<int32_t>(back.size()), lump.kind) : Drawn{};
+    const bool sameShape = a.width == b.width && a.height == b.height && a.left == b.left && a.top == b.top;
+    int differ = sameShape ? 0 : static_cast<int>(a.pixels.size());
+    for (size_t k = 0; sameShape && k < a.pixels.size(); ++k) {
+      const uint8_t was = a.pixels[k], is = b.pixels[k];
+      const bool sameBlack =
+          lump.kind == 2 && was == 247 && std::equal(&playpal[was * 3], &playpal[was * 3 + 3], &playpal[is * 3]);
+      differ += was != is && !sameBlack;
+    }
+    changed.compared += static_cast<int>(a.pixels.size());
+    if (differ > 0 && changed.lumps++ == 0) changed.first = lump.name;
+    changed.pixels += differ;
+  }
+  fs::remove_all(dir / "dxin");
+  return changed;
+}
+
 TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffsets) {
   LoadWad(kFreedoom2);
   const std::vector<GraphicLump> graphics = GraphicLumps();
@@ -139,7 +224,6 @@ TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffse
   }
   RunPngProbe({dir.path().string()});
   LoadWad(kFreedoom2);
-  const std::vector<uint8_t> palette = EightBitPalette(DoomPalette);
   int pictures = 0, flats = 0;
   for (const auto& [file, lump] : byFile) {
     SCOPED_TRACE(file);
@@ -151,12 +235,8 @@ TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffse
     EXPECT_EQ(probe.height, static_cast<uint32_t>(drawn.height));
     EXPECT_EQ(probe.mode, "P");
     EXPECT_TRUE(probe.pixels == drawn.pixels);
-    // The game palette: the built-in one scaled, within 3 of Freedoom's own.
-    EXPECT_TRUE(probe.plte == palette);
-    int farthest = 0;
-    for (size_t k = 0; k < 768 && k < probe.plte.size(); ++k)
-      farthest = std::max(farthest, std::abs(probe.plte[k] - playpal[k]));
-    EXPECT_LE(farthest, 3);
+    // The game palette as Freedoom's PLAYPAL holds it.
+    EXPECT_TRUE(probe.plte == Bytes(playpal.begin(), playpal.begin() + 768));
     if (lump.kind == 1) {
       ++pictures;
       EXPECT_EQ(probe.pilTransparency, 247);
@@ -174,6 +254,13 @@ TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffse
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.path().extension() == ".PNG";
   EXPECT_EQ(files, byFile.size());
+
+  // deutex reads them with Freedoom's pixels.
+  const Changed changed = DeutexBuildsTheExports(dir, byFile);
+  std::printf("deutex read %zu of ZEB's PNGs, %d pixels: %d changed\n", byFile.size(), changed.compared,
+              changed.pixels);
+  EXPECT_GT(changed.compared, 13000000);
+  EXPECT_EQ(changed.pixels, 0) << changed.lumps << " lumps change, the first " << changed.first;
 
   // The sprites come back from those files through one F8, offsets and
   // all. (Only what the import needs stays in the folder: every name the
@@ -205,6 +292,38 @@ TEST(PngFreedoomTest, DeutexPngsComeInWithFreedoomsPixelsAndOffsets) {
   // They carry grAb, the convention this import follows.
   RunPngProbe({(dir / "POSSA1.PNG").string()});
   EXPECT_TRUE(ReadPngProbe((dir / "POSSA1.PNG").string()).hasGrab);
+  ImportAllSpritesAndCompare(dir);
+
+  // The same pictures as an editor that works in RGBA saves them (PIL's
+  // conversion, each in the game's exact colours, transparent where the
+  // file says so), grAb put back after the header: one F8 brings every
+  // sprite back as it was.
+  static const char* kToRgba = R"(
+import io, os, sys
+from PIL import Image
+folder = sys.argv[1]
+converted = 0
+for name in sorted(os.listdir(folder)):
+    if not name.endswith(".PNG"):
+        continue
+    path = os.path.join(folder, name)
+    data = open(path, "rb").read()
+    at = data.find(b"grAb")
+    grab = data[at - 4:at + 16] if at >= 4 else b""
+    out = io.BytesIO()
+    Image.open(path).convert("RGBA").save(out, "PNG")
+    rgba = out.getvalue()
+    open(path, "wb").write(rgba[:33] + grab + rgba[33:])
+    converted += 1
+print(converted)
+)";
+  EXPECT_EQ(std::stoi(Python(dir, kToRgba, {dir.path().string()})), kSprites);
+  fs::remove(dir / "spr.wad");
+  RunPngProbe({(dir / "TROOA1.PNG").string()});
+  const PngProbe rgba = ReadPngProbe((dir / "TROOA1.PNG").string());
+  EXPECT_EQ(rgba.mode, "RGBA");
+  EXPECT_TRUE(rgba.hasGrab);
+  fs::remove(dir / "TROOA1.PNG.probe");
   ImportAllSpritesAndCompare(dir);
 }
 

@@ -1,6 +1,5 @@
 #include "tests/png_support.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "tests/image_support.h"
@@ -59,12 +58,6 @@ PngProbe ReadPngProbe(const std::string& path) {
   probe.pixels.assign(bytes.begin() + at, bytes.end());
   probe.valid = true;
   return probe;
-}
-
-std::vector<uint8_t> EightBitPalette(const uint8_t* palette) {
-  std::vector<uint8_t> out(768);
-  for (int i = 0; i < 768; ++i) out[i] = static_cast<uint8_t>(std::lround(palette[i] * 255.0 / 63.0));
-  return out;
 }
 
 std::string PaletteHex(const uint8_t* palette) {

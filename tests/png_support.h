@@ -1,6 +1,6 @@
 // What the PNG tests share: tests/png_probe.py, the outside reader of PNG
-// chunks (a few lines of Python) and pixels (PIL), and the game palette as
-// the files must carry it.
+// chunks (a few lines of Python) and pixels (PIL), and palettes handed to
+// Python.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +28,7 @@ void RunPngProbe(const std::vector<std::string>& paths);
 // The result for one file, after RunPngProbe.
 PngProbe ReadPngProbe(const std::string& path);
 
-// A 6-bit palette as 8-bit values, v * 255 / 63 rounded, the way the
-// PNG files carry it (computed here in floating point).
-std::vector<uint8_t> EightBitPalette(const uint8_t* palette);
-// A 6-bit palette as hexadecimal text, for the Python scripts.
+// A palette (768 bytes) as hexadecimal text, for the Python scripts.
 std::string PaletteHex(const uint8_t* palette);
 
 }  // namespace zeb::testing

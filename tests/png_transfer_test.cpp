@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -12,7 +13,9 @@
 #include "tests/image_support.h"
 #include "tests/png_support.h"
 #include "tests/transfer_support.h"
-#include "zeb/view/palettes.h"
+#include "zeb/browser/classify.h"
+#include "zeb/image/wad_palette.h"
+#include "zeb/view/graphics.h"
 
 namespace zeb::testing {
 namespace {
@@ -212,15 +215,9 @@ if grab:
     data = data[:33] + chunk + data[33:]
 open(name, "wb").write(data)
 )";
-  std::string palette;
-  for (uint8_t v : EightBitPalette(DoomPalette)) {
-    static const char kDigits[] = "0123456789abcdef";
-    palette += kDigits[v >> 4];
-    palette += kDigits[v & 15];
-  }
   Python(dir, kWriter,
          {(dir / name).string(), std::to_string(w), std::to_string(h), withGrab ? "1" : "0", std::to_string(x),
-          std::to_string(y), palette});
+          std::to_string(y), PaletteHex(BuiltInPalette(0).data())});
 }
 
 TEST(PngTransferTest, ImportProposesThePngsSizeAndOffsets) {
@@ -275,6 +272,120 @@ TEST(PngTransferTest, ImportProposesThePngsSizeAndOffsets) {
   EXPECT_EQ(Word(wall, 2), 7);
   EXPECT_EQ(Word(wall, 4), 5);
   EXPECT_EQ(Word(wall, 6), 6);
+}
+
+// A picture of 255 columns, two rows, column x in colour x (247, the
+// transparent index, left out: its column is colour 0).
+Bytes EveryColourPicture() {
+  const int width = 255;
+  Bytes out = {width, 0, 2, 0, 0, 0, 0, 0};
+  out.resize(8 + 4 * width);
+  for (int x = 0; x < width; ++x) {
+    PutU32(out, 8 + 4 * x, static_cast<uint32_t>(out.size()));
+    const uint8_t colour = x == 247 ? 0 : static_cast<uint8_t>(x);
+    for (uint8_t b : {uint8_t{0}, uint8_t{2}, colour, colour, colour, colour, uint8_t{0xFF}}) out.push_back(b);
+  }
+  return out;
+}
+
+// The drawn top row of a picture lump.
+Bytes TopRow(const Bytes& lump) {
+  std::vector<uint8_t> bitmap(64000, 247);
+  GraphicKind = 1;
+  DrawPictureData(lump.data(), static_cast<int32_t>(lump.size()), 0, 0, 0, 0, 320, 200, bitmap.data());
+  return Bytes(bitmap.begin(), bitmap.begin() + Word(lump, 0));
+}
+
+// The PNG's palette is the open WAD's PLAYPAL, and an RGBA file in those
+// colours comes back with the palette's indices: here PLAYPAL is Doom's
+// inverted, whose duplicate colours go to the lowest index sharing them.
+TEST(PngTransferTest, ThePaletteIsTheOpenWadsPlaypal) {
+  ScratchDir dir;
+  Palette8 inverted = BuiltInPalette(0);
+  for (uint8_t& v : inverted) v = static_cast<uint8_t>(255 - v);
+  Bytes playpal(inverted.begin(), inverted.end());
+  playpal.resize(768 * 14, 9);  // the other palettes the game keeps
+  const Bytes picture = EveryColourPicture();
+  dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"PLAYPAL", playpal}, {"TROOA1", picture}}));
+  WriteConfig(dir, 3);
+  {
+    // PLAYPAL comes first: Down to the picture.
+    Driver driver(dir);
+    driver.Extended(kDown).Extended(kF3).Key(13);
+    driver.Run();
+  }
+  RunPngProbe({(dir / "TROOA1.PNG").string()});
+  const PngProbe probe = ReadPngProbe((dir / "TROOA1.PNG").string());
+  EXPECT_EQ(probe.plte, Bytes(inverted.begin(), inverted.end()));
+  const Bytes drawn = TopRow(picture);
+  EXPECT_EQ(Bytes(probe.pixels.begin(), probe.pixels.begin() + std::min<size_t>(255, probe.pixels.size())), drawn);
+
+  // As an editor working in RGBA saves it, offsets kept.
+  static const char* kToRgba = R"(
+import io, sys
+from PIL import Image
+data = open(sys.argv[1], "rb").read()
+at = data.find(b"grAb")
+out = io.BytesIO()
+Image.open(sys.argv[1]).convert("RGBA").save(out, "PNG")
+rgba = out.getvalue()
+open(sys.argv[1], "wb").write(rgba[:33] + data[at - 4:at + 16] + rgba[33:])
+)";
+  Python(dir, kToRgba, {(dir / "TROOA1.PNG").string()});
+  {
+    Driver driver(dir);
+    driver.Extended(kDown).Extended(kF7).Key(13).Keys("\r\r\r\r");
+    driver.Run();
+  }
+  const Bytes back = TopRow(LumpNamed(dir.Read("DOOM2.WAD"), "TROOA1"));
+  ASSERT_EQ(back.size(), 255u);
+  for (int x = 0; x < 255; ++x) {
+    int lowest = 0;
+    while (!std::equal(&inverted[lowest * 3], &inverted[lowest * 3 + 3], &inverted[drawn[x] * 3])) ++lowest;
+    EXPECT_EQ(back[x], lowest) << x;
+  }
+  EXPECT_EQ(back[168], 4);  // Doom's whites, black here
+  EXPECT_EQ(back[100], 100);
+}
+
+// grAb and tRNS chunks with a bad CRC are left out, and the user is told
+// before the proposals; offsets beyond 16 bits are limited, and the user is
+// told that too.
+TEST(PngTransferTest, DamagedOrFarOffsetsAreReported) {
+  ScratchDir dir;
+  dir.Write("DOOM2.WAD", BuildWad("IWAD", {{"TROOA1", Picture(40, 50, 16, 40)}, {"POSSA1", Picture(40, 50, 16, 40)}}));
+  WriteConfig(dir, 3);
+  WritePng(dir, "BAD.PNG", 30, 20, true, 23, 56);
+  Bytes bad = dir.Read("BAD.PNG");
+  // The body says (23, 16440), the CRC is still that of (23, 56).
+  const size_t at = std::search(bad.begin(), bad.end(), std::begin("grAb"), std::end("grAb") - 1) - bad.begin();
+  ASSERT_LT(at, bad.size());
+  bad[at + 4 + 6] = 0x40;
+  dir.Write("BAD.PNG", bad);
+  WritePng(dir, "FAR.PNG", 30, 20, true, 100000, -100000);
+  Driver driver(dir);
+  ScreenRecorder recorder(driver);
+  // The message takes a key, then the dialog is back with its proposals.
+  driver.Extended(kF7).Keys("bad.png\r").Key(13).Keys("\r\r\r\r");
+  driver.Extended(kDown).Extended(kF7).Keys("far.png\r").Key(13).Keys("\r\r\r\r");
+  driver.Run();
+  EXPECT_TRUE(ShotsShow(recorder, "bad.png:"));  // the name as typed
+  EXPECT_TRUE(ShotsShow(recorder, "grAb chunk damaged (bad CRC), not used."));
+  EXPECT_TRUE(ShotsShow(recorder, "far.png:"));
+  EXPECT_TRUE(ShotsShow(recorder, "grAb offsets out of range:"));
+  EXPECT_TRUE(ShotsShow(recorder, "(100000, -100000)"));
+  EXPECT_TRUE(ShotsShow(recorder, "taken as (32767, -32768)."));
+  const Bytes after = dir.Read("DOOM2.WAD");
+  // Without usable offsets the old proposal stands: (14, 15) from the size.
+  const Bytes troo = LumpNamed(after, "TROOA1");
+  ASSERT_GE(troo.size(), 8u);
+  EXPECT_EQ(Word(troo, 0), 30);
+  EXPECT_EQ(Word(troo, 4), 14);
+  EXPECT_EQ(Word(troo, 6), 15);
+  const Bytes poss = LumpNamed(after, "POSSA1");
+  ASSERT_GE(poss.size(), 8u);
+  EXPECT_EQ(Word(poss, 4), 32767);
+  EXPECT_EQ(Word(poss, 6), -32768);
 }
 
 }  // namespace

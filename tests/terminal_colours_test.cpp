@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zeb/platform/machine.h"
+#include "zeb/platform/perceptual_colour.h"
 #include "zeb/platform/terminal_colours.h"
 
 namespace zeb::platform {
@@ -78,6 +79,50 @@ TEST(TerminalColoursTest, AttributeSplitsWithBitSevenAsBlink) {
   EXPECT_EQ(c.foreground, 14);
   EXPECT_EQ(c.background, 4);
   EXPECT_TRUE(c.blink);
+}
+
+// The distance the 256-colour pictures are matched with, on the test pairs
+// its authors publish (Sharma, Wu and Dalal, 2005, table 1), both ways.
+TEST(TerminalColoursTest, CiedeDistanceHoldsThePublishedPairs) {
+  struct Pair {
+    Lab x, y;
+    double distance;
+  };
+  const Pair pairs[] = {
+      {{50.0000, 2.6772, -79.7751}, {50.0000, 0.0000, -82.7485}, 2.0425},
+      {{50.0000, 0.0000, 0.0000}, {50.0000, -1.0000, 2.0000}, 2.3669},
+      {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0009}, 7.1792},
+      {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0011}, 7.2195},
+      {{50.0000, 2.5000, 0.0000}, {73.0000, 25.0000, -18.0000}, 27.1492},
+      {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+      {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+      {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+  };
+  for (const Pair& p : pairs) {
+    EXPECT_NEAR(Ciede2000(p.x, p.y), p.distance, 0.00005) << p.distance;
+    EXPECT_NEAR(Ciede2000(p.y, p.x), p.distance, 0.00005) << p.distance;
+  }
+  // sRGB white and red in CIELAB.
+  const Lab white = LabFromRgb({255, 255, 255}), red = LabFromRgb({255, 0, 0});
+  EXPECT_NEAR(white.l, 100, 0.01);
+  EXPECT_NEAR(white.a, 0, 0.01);
+  EXPECT_NEAR(white.b, 0, 0.01);
+  EXPECT_NEAR(red.l, 53.24, 0.02);
+  EXPECT_NEAR(red.a, 80.09, 0.02);
+  EXPECT_NEAR(red.b, 67.20, 0.02);
+}
+
+// Matched by eye, a dark green stays green where RGB distance makes it
+// grey; colours the 240 have exactly are themselves.
+TEST(TerminalColoursTest, ByEyeAXtermColourOfTheSameHue) {
+  const Rgb darkGreen{52, 113, 40};  // Doom's entry 121
+  EXPECT_EQ(Xterm256Colour(Nearest256ByEye(darkGreen)), (Rgb{0, 95, 0}));
+  const Rgb byRgb = Xterm256Colour(Nearest256(darkGreen));
+  EXPECT_EQ(byRgb.r, byRgb.g);  // a grey
+  for (int i = 16; i < 256; ++i) {
+    // The grey ramp repeats no cube colour, nor the cube itself.
+    EXPECT_EQ(Nearest256ByEye(Xterm256Colour(i)), i) << i;
+  }
 }
 
 }  // namespace

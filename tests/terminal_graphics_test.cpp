@@ -6,12 +6,17 @@
 #include <cstring>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/driver.h"
+#include "tests/image_support.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/terminal_graphics.h"
 #include "zeb/platform/terminal_terminfo.h"
+#include "zeb/view/palettes.h"
 
 namespace zeb::platform {
 namespace {
@@ -245,6 +250,100 @@ TEST(TerminalGraphicsTest, SymbolPictureFillsEachRowOfTheBoxInColour) {
   out = indexed.Render(cyan.vga, cyan.dac, box, 10, 20);
   EXPECT_EQ(out.find(";2;"), std::string::npos);  // no 24-bit colour for a 256-colour terminal
   EXPECT_NE(out.find("5;51"), std::string::npos);  // xterm's pure cyan
+}
+
+// The colour a terminal shows most in symbol output: each character shows
+// its background where it is a space, its foreground where it is a full
+// block, both otherwise (reverse video swaps them).
+int ShownColour(const std::string& out) {
+  std::map<int, int> shown;
+  int foreground = -1, background = -1;
+  bool reverse = false;
+  for (size_t i = 0; i < out.size();) {
+    if (out[i] == '\033' && i + 1 < out.size() && out[i + 1] == '[') {
+      size_t end = out.find_first_of("ABCDEFGHJKSTfmhlsu", i + 2);
+      if (end == std::string::npos) break;
+      if (out[end] == 'm') {
+        std::vector<int> p;
+        std::string params = out.substr(i + 2, end - i - 2);
+        for (size_t at = 0; at <= params.size();) {
+          size_t semicolon = params.find(';', at);
+          if (semicolon == std::string::npos) semicolon = params.size();
+          p.push_back(semicolon > at ? std::stoi(params.substr(at, semicolon - at)) : 0);
+          at = semicolon + 1;
+        }
+        for (size_t k = 0; k < p.size(); ++k) {
+          if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+            (p[k] == 38 ? foreground : background) = p[k + 2];
+            k += 2;
+          } else if (p[k] == 0) {
+            foreground = background = -1;
+            reverse = false;
+          } else if (p[k] == 7) {
+            reverse = true;
+          } else if (p[k] == 27) {
+            reverse = false;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    const int fg = reverse ? background : foreground, bg = reverse ? foreground : background;
+    if (out[i] == ' ') {
+      ++shown[bg];
+      ++i;
+    } else if (out.compare(i, 3, "\u2588") == 0) {
+      ++shown[fg];
+      i += 3;
+    } else {
+      ++shown[fg];
+      ++shown[bg];
+      ++i;
+      while (i < out.size() && (static_cast<uint8_t>(out[i]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  int best = -1;
+  for (auto [colour, count] : shown)
+    if (best < 0 || count > shown[best]) best = colour;
+  return best;
+}
+
+// Each colour of Doom's palette, a picture of it alone, as a 256-colour
+// terminal is sent it, measured against the colour meant with CIEDE2000
+// (tests/tools/colour_distance.py, written from the published formulas).
+// With chafa's own choice by RGB distance: mean 6.57, worst 26.59 (dark
+// greens and browns as greys); matched by eye: mean 5.49, worst 16.73, as
+// near as the 240 colours come.
+TEST(TerminalGraphicsTest, PaletteColoursLookAlikeOnA256ColourTerminal) {
+  const std::string tool = std::string("/usr/bin/python3 ") + ZEB_SOURCE_DIR + "/tests/tools/colour_distance.py ";
+  ASSERT_EQ(testing::Shell(tool + "check"), "ok\n");
+  PictureRenderer renderer(GraphicsMode::kSymbols, ColourDepth::k256);
+  const PictureBox box{0, 0, 16, 6};
+  std::string lines;
+  std::set<int> used;
+  for (int entry = 0; entry < 256; ++entry) {
+    FlatPicture picture(DoomPalette[entry * 3], DoomPalette[entry * 3 + 1], DoomPalette[entry * 3 + 2]);
+    const int shown = ShownColour(renderer.Render(picture.vga, picture.dac, box, 10, 20));
+    ASSERT_GE(shown, 16) << entry;
+    const Rgb meant = DacColour(picture.dac, 9);
+    lines += std::to_string(meant.r) + " " + std::to_string(meant.g) + " " + std::to_string(meant.b) + " " +
+             std::to_string(shown) + "\n";
+    used.insert(shown);
+  }
+  testing::ScratchDir dir;
+  dir.Write("colours.txt", std::vector<uint8_t>(lines.begin(), lines.end()));
+  std::istringstream out(testing::Shell(tool + (dir / "colours.txt").string()));
+  std::map<std::string, double> figures;
+  std::string key;
+  double value = 0;
+  while (out >> key >> value) figures[key] = value;
+  RecordProperty("mean", std::to_string(figures["mean"]));
+  RecordProperty("worst", std::to_string(figures["worst"]));
+  std::printf("CIEDE2000 of the Doom palette on 256 colours: mean %.2f, worst %.2f, %zu colours used\n",
+              figures["mean"], figures["worst"], used.size());
+  EXPECT_LT(figures["mean"], 5.8);
+  EXPECT_LT(figures["worst"], 18.0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "zeb/image/png_reader.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,15 +25,68 @@ constexpr png_uint_32 kChunkCountLimit = 64;
 // A pixel less opaque than this is transparent.
 constexpr int kOpaqueFrom = 128;
 // How far a palette entry may lie from the game's and still count as it:
-// exporters round the 6-bit values to 8 bits in different ways.
+// files made from the 6-bit palette (GIF, PCX, screen grabs, this program's
+// PNGs of old) carry its values scaled back in different ways, each within
+// 3 of the game's.
 constexpr int kPaletteTolerance = 4;
 
 const uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+
+// Whether the chunks the reader takes something from arrived intact.
+// libpng checks every CRC, but a mismatch in an ancillary chunk only warns:
+// it drops a damaged tRNS, and hands a damaged grAb to ReadUserChunk all the
+// same (having read its CRC first). The bytes pass here as libpng reads
+// them; its I/O state says which part of a chunk they are.
+class ChunkCheck {
+ public:
+  void Saw(png_const_structrp png, const uint8_t* data, size_t length) {
+    switch (png_get_io_state(png) & PNG_IO_MASK_LOC) {
+      case PNG_IO_CHUNK_HDR:
+        // The length, then the type.
+        for (size_t i = 0; i < length && filled_ < 8; ++i) header_[filled_++] = data[i];
+        if (filled_ == 8) {
+          filled_ = 0;
+          std::memcpy(type_, header_ + 4, 4);
+          watched_ = std::memcmp(type_, "grAb", 4) == 0 || std::memcmp(type_, "tRNS", 4) == 0;
+          crc_ = crc32(crc32(0, nullptr, 0), type_, 4);
+        }
+        break;
+      case PNG_IO_CHUNK_DATA:
+        if (watched_) crc_ = crc32(crc_, data, static_cast<uInt>(length));
+        break;
+      case PNG_IO_CHUNK_CRC:
+        for (size_t i = 0; i < length && filled_ < 4; ++i) header_[filled_++] = data[i];
+        if (filled_ == 4) {
+          filled_ = 0;
+          const uint32_t stored =
+              static_cast<uint32_t>(header_[0]) << 24 | header_[1] << 16 | header_[2] << 8 | header_[3];
+          lastIntact_ = !watched_ || stored == crc_;
+          if (!lastIntact_ && std::memcmp(type_, "tRNS", 4) == 0) damagedTransparency_ = true;
+        }
+        break;
+      default: break;
+    }
+  }
+  // Whether the chunk whose CRC was read last is intact (one not watched
+  // counts as intact).
+  bool LastChunkIntact() const { return lastIntact_; }
+  bool DamagedTransparency() const { return damagedTransparency_; }
+
+ private:
+  uint8_t header_[8] = {};
+  size_t filled_ = 0;
+  uint8_t type_[4] = {};
+  bool watched_ = false;
+  uLong crc_ = 0;
+  bool lastIntact_ = true;
+  bool damagedTransparency_ = false;
+};
 
 // What the libpng part of the decoding leaves for the colour mapping.
 struct DecodedRows {
   DosFile* file = nullptr;
   PngFacts* facts = nullptr;
+  ChunkCheck check;
   bool indexed = false;
   size_t rowBytes = 0;
   int keptRows = 0;
@@ -50,22 +104,31 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 void ReadFromFile(png_structp png, png_bytep data, size_t length) {
   auto* decoded = static_cast<DecodedRows*>(png_get_io_ptr(png));
   if (decoded->file->Read(data, length) != length) png_error(png, "cut off");
+  decoded->check.Saw(png, data, length);
 }
 
-int16_t ClampedOffset(const uint8_t* bigEndian) {
-  const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(bigEndian[0]) << 24 | bigEndian[1] << 16 |
-                                             bigEndian[2] << 8 | bigEndian[3]);
-  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+int32_t BigEndian32(const uint8_t* bytes) {
+  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
 }
 
-// grAb holds the offsets; other ancillary chunks are dropped, an unknown
-// critical one (0) makes the file unreadable.
+int16_t Clamped16(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
+
+// grAb holds the offsets, unless its CRC says it is damaged; other
+// ancillary chunks are dropped, an unknown critical one (0) makes the file
+// unreadable.
 int ReadUserChunk(png_structp png, png_unknown_chunkp chunk) {
-  auto* facts = static_cast<PngFacts*>(png_get_user_chunk_ptr(png));
+  auto* decoded = static_cast<DecodedRows*>(png_get_user_chunk_ptr(png));
+  PngFacts* facts = decoded->facts;
   if (std::memcmp(chunk->name, "grAb", 4) == 0 && chunk->size == 8) {
-    facts->hasOffsets = true;
-    facts->left = ClampedOffset(chunk->data);
-    facts->top = ClampedOffset(chunk->data + 4);
+    if (!decoded->check.LastChunkIntact()) {
+      facts->damagedGrab = true;
+    } else {
+      facts->hasOffsets = true;
+      facts->storedLeft = BigEndian32(chunk->data);
+      facts->storedTop = BigEndian32(chunk->data + 4);
+      facts->left = Clamped16(facts->storedLeft);
+      facts->top = Clamped16(facts->storedTop);
+    }
   }
   const bool ancillary = (chunk->name[0] & 0x20) != 0;
   return ancillary ? 1 : 0;
@@ -81,8 +144,10 @@ bool DecodeRows(png_structp png, png_infop info, DecodedRows* out) {
   png_set_chunk_malloc_max(png, kChunkBytesLimit);
   // Text, colour profiles and the like are never inflated.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_set_read_user_chunk_fn(png, out->facts, ReadUserChunk);
+  png_set_read_user_chunk_fn(png, out, ReadUserChunk);
   png_read_info(png, info);
+  // tRNS comes before the image: its CRC has been read by now.
+  out->facts->damagedTransparency = out->check.DamagedTransparency();
 
   png_uint_32 width = 0, height = 0;
   int depth = 0, type = 0;
@@ -97,7 +162,8 @@ bool DecodeRows(png_structp png, png_infop info, DecodedRows* out) {
     out->plteCount = std::min(out->plteCount, 256);
     std::copy(colours, colours + out->plteCount, out->plte);
     png_bytep alpha = nullptr;
-    if (png_get_tRNS(png, info, &alpha, &out->alphaCount, nullptr) != 0 && alpha != nullptr) {
+    if (!out->facts->damagedTransparency && png_get_tRNS(png, info, &alpha, &out->alphaCount, nullptr) != 0 &&
+        alpha != nullptr) {
       out->alphaCount = std::clamp(out->alphaCount, 0, 256);
       std::copy(alpha, alpha + out->alphaCount, out->alpha);
     } else {
@@ -106,7 +172,7 @@ bool DecodeRows(png_structp png, png_infop info, DecodedRows* out) {
   } else {
     png_set_scale_16(png);
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    const bool keyed = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool keyed = !out->facts->damagedTransparency && png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (keyed) png_set_tRNS_to_alpha(png);
     png_set_gray_to_rgb(png);
     if ((type & PNG_COLOR_MASK_ALPHA) == 0 && !keyed) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
@@ -130,11 +196,11 @@ bool DecodeRows(png_structp png, png_infop info, DecodedRows* out) {
 }
 
 // The game colour closest to a colour (squared distance in 8-bit RGB, the
-// lowest index on a tie).
+// lowest index on a tie): a colour of the palette keeps its own index.
 class NearestGameColour {
  public:
   NearestGameColour(const uint8_t* palette, bool picture) : skipTransparent_(picture) {
-    for (int i = 0; i < 768; ++i) rgb_[i] = EightBitComponent(palette[i]);
+    std::copy(palette, palette + 768, rgb_);
   }
   uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
     const uint32_t key = static_cast<uint32_t>(r) << 16 | g << 8 | b;
@@ -165,7 +231,7 @@ bool IsGamePalette(const DecodedRows& decoded, const uint8_t* palette) {
     const png_color& c = decoded.plte[i];
     const int have[3] = {c.red, c.green, c.blue};
     for (int k = 0; k < 3; ++k)
-      if (std::abs(have[k] - EightBitComponent(palette[i * 3 + k])) > kPaletteTolerance) return false;
+      if (std::abs(have[k] - palette[i * 3 + k]) > kPaletteTolerance) return false;
   }
   return true;
 }

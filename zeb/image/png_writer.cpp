@@ -9,6 +9,7 @@
 #include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
+#include "zeb/image/wad_palette.h"
 #include "zeb/ui/line_editor.h"
 
 namespace zeb {
@@ -47,11 +48,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
   png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].red = EightBitComponent(p.palette[i * 3]);
-    colours[i].green = EightBitComponent(p.palette[i * 3 + 1]);
-    colours[i].blue = EightBitComponent(p.palette[i * 3 + 2]);
-  }
+  for (int i = 0; i < 256; ++i) colours[i] = {p.palette[i * 3], p.palette[i * 3 + 1], p.palette[i * 3 + 2]};
   png_set_PLTE(png, info, colours, 256);
   if (p.isPicture) {
     // Entries after the last one listed are opaque, so 248 are enough.
@@ -108,10 +105,11 @@ bool WritePngFile(const char* name, const uint8_t* bitmap, const PngPicture& pic
 }
 
 bool WritePngExport(int width, int height) {
+  const Palette8 palette = WadPalette();
   PngPicture picture;
   picture.width = width;
   picture.height = height;
-  picture.palette = ShownGamePalette();
+  picture.palette = palette.data();
   picture.isPicture = GraphicKind == 1;
   picture.left = PictureXOffset;
   picture.top = PictureYOffset;

@@ -1,5 +1,5 @@
 // The PNG export: an 8-bit indexed PNG of the top-left rectangle of a
-// 320 x 200 bitmap, in the palette the picture is shown in. A picture (not
+// 320 x 200 bitmap, in the palette the WAD holds. A picture (not
 // a flat) also gets index 247 transparent (tRNS) and its offsets in a grAb
 // chunk, the convention of the Doom editing tools: two big-endian signed
 // 32-bit numbers, left then top.
@@ -12,7 +12,7 @@ namespace zeb {
 
 struct PngPicture {
   int width = 0, height = 0;        // 1..320 and 1..200
-  const uint8_t* palette = nullptr;  // 768 DAC values (0..63)
+  const uint8_t* palette = nullptr;  // 768 values (0..255), written as they are
   bool isPicture = false;            // false for a flat: no tRNS, no grAb
   int16_t left = 0, top = 0;
 };
@@ -26,7 +26,8 @@ bool EncodePng(const uint8_t* bitmap, const PngPicture& picture, std::vector<uin
 bool WritePngFile(const char* name, const uint8_t* bitmap, const PngPicture& picture);
 
 // The export's call: WorkBufferA to the file named by FirstFieldText, with
-// the offsets of the current picture (GraphicKind 1) in the shown palette.
+// the offsets of the current picture (GraphicKind 1), in the open WAD's
+// palette (WadPalette).
 bool WritePngExport(int width, int height);
 
 }  // namespace zeb

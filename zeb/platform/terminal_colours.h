@@ -28,6 +28,12 @@ Rgb TextColour(const uint8_t dac[768], int colour);
 // The xterm 256-colour index nearest to c, from the colour cube and the grey
 // ramp (16..255; the first sixteen are left out because users retheme them).
 int Nearest256(Rgb c);
+// The xterm 256-colour index (16..255) that looks most like c to the eye:
+// the least CIEDE2000 distance. Slower than Nearest256; for colours that
+// are looked up once and kept.
+int Nearest256ByEye(Rgb c);
+// The colour xterm shows for an index of 16..255.
+Rgb Xterm256Colour(int index);
 // The nearest of the sixteen ANSI colours, as curses numbers them (0 black,
 // 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white, +8 bright).
 int Nearest16(Rgb c);

@@ -37,12 +37,17 @@ bool ColourTermIsTrueColour(const char* colorterm) {
 }
 
 void PictureToRgba(const uint8_t* vga, const uint8_t dac[768], uint8_t* rgba) {
+  Rgb colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = DacColour(dac, i);
+  PictureToRgba(vga, colours, rgba);
+}
+
+void PictureToRgba(const uint8_t* vga, const Rgb colours[256], uint8_t* rgba) {
   uint8_t lookup[256][4];
   for (int i = 0; i < 256; ++i) {
-    Rgb c = DacColour(dac, i);
-    lookup[i][0] = c.r;
-    lookup[i][1] = c.g;
-    lookup[i][2] = c.b;
+    lookup[i][0] = colours[i].r;
+    lookup[i][1] = colours[i].g;
+    lookup[i][2] = colours[i].b;
     lookup[i][3] = 255;
   }
   for (int i = 0; i < kVgaBytes; ++i) std::memcpy(rgba + i * 4, lookup[vga[i]], 4);
@@ -143,7 +148,16 @@ std::string PictureRenderer::Render(const uint8_t* vga, const uint8_t dac[768], 
   if (!chafa_) chafa_ = std::make_unique<Chafa>(c);
   const GraphicsMode mode = this->mode();
   std::vector<uint8_t> rgba(kVgaBytes * 4);
-  PictureToRgba(vga, dac, rgba.data());
+  if (mode == GraphicsMode::kSymbols && depth_ == ColourDepth::k256) {
+    // chafa would take the nearest xterm colour by RGB distance, which
+    // turns dark greens and browns grey; given the xterm colours that look
+    // most like the picture's, it keeps them.
+    Rgb colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = ShownOn256(DacColour(dac, i));
+    PictureToRgba(vga, colours, rgba.data());
+  } else {
+    PictureToRgba(vga, dac, rgba.data());
+  }
 
   ChafaCanvasConfig* config = c.CanvasConfigNew();
   c.CanvasConfigSetGeometry(config, box.columns, box.rows);
@@ -192,6 +206,13 @@ std::string PictureRenderer::Render(const uint8_t* vga, const uint8_t dac[768], 
   }
   out += "\033[0m";
   return out;
+}
+
+Rgb PictureRenderer::ShownOn256(Rgb meant) {
+  const uint32_t key = static_cast<uint32_t>(meant.r) << 16 | meant.g << 8 | meant.b;
+  auto found = shownOn256_.find(key);
+  if (found == shownOn256_.end()) found = shownOn256_.emplace(key, Xterm256Colour(Nearest256ByEye(meant))).first;
+  return found->second;
 }
 
 std::string PictureRenderer::Erase() const {

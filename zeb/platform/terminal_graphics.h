@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "zeb/platform/terminal_colours.h"
 
@@ -34,6 +35,8 @@ bool ColourTermIsTrueColour(const char* colorterm);
 // The picture as RGBA pixels: each index through the DAC, 6-bit components
 // expanded to 8 bits, alpha opaque. rgba holds 320 * 200 * 4 bytes.
 void PictureToRgba(const uint8_t* vga, const uint8_t dac[768], uint8_t* rgba);
+// The same with each index's colour given.
+void PictureToRgba(const uint8_t* vga, const Rgb colours[256], uint8_t* rgba);
 
 // Where the picture goes: centred, as large as fits, 4:3 like a monitor
 // shows 320 x 200, in cells of cellWidth x cellHeight pixels.
@@ -68,10 +71,16 @@ class PictureRenderer {
 
  private:
   struct Chafa;
+  // Each DAC colour as the xterm colour that looks most like it, for a
+  // 256-colour terminal; every colour is looked up once, when a picture
+  // first shows it.
+  Rgb ShownOn256(Rgb meant);
+
   std::optional<GraphicsMode> mode_;
   ColourDepth depth_;
   bool insideMultiplexer_;
   std::unique_ptr<Chafa> chafa_;
+  std::unordered_map<uint32_t, Rgb> shownOn256_;
 };
 
 }  // namespace zeb::platform

@@ -2,6 +2,7 @@
 // WAD, into a PWAD or, converted to the game's format, into a RAW file.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "zeb/browser/classify.h"
 #include "zeb/browser/list_movement.h"
@@ -122,18 +123,31 @@ std::string Title(Content content, Target target) {
   return formats + std::string(kTargets[static_cast<int>(target)]);
 }
 
-void RunImport(Content content, Target target) {
-  CurrentEntry = CurrentIndex();
-  const bool picture = content == Content::kPicture && GraphicKind == 1;
-  // The size prompts wait for the user: meanwhile the PWAD of a batch is
-  // complete on disk.
-  if (picture) SettlePwadBatch();
+// The dialog box with the file names and, for a picture, its numbers.
+void DrawImportDialog(Content content, Target target, bool picture, int16_t sizeX, int16_t sizeY, int16_t offsetX,
+                      int16_t offsetY) {
   const std::string fields = LabelLine("Infile:", target == Target::kIwad ? "" : "Outfile:");
   if (picture)
     DrawTransferBox(10, Title(content, target).c_str(),
                     {fields.c_str(), LabelLine("Size X:", "Size Y:").c_str(), LabelLine("X-Offset:", "Y-Offset:").c_str()});
   else
     DrawTransferBox(10, Title(content, target).c_str(), {fields.c_str()});
+  if (target != Target::kIwad) PutText(61, 11, kMagenta, kBlack, SecondFieldText);
+  PutText(39, 11, kMagenta, kBlack, FirstFieldText);
+  if (picture) {
+    ShowNumber(39, 12, sizeX);
+    ShowNumber(61, 12, sizeY);
+    ShowNumber(39, 13, offsetX);
+    ShowNumber(61, 13, offsetY);
+  }
+}
+
+void RunImport(Content content, Target target) {
+  CurrentEntry = CurrentIndex();
+  const bool picture = content == Content::kPicture && GraphicKind == 1;
+  // The size prompts wait for the user: meanwhile the PWAD of a batch is
+  // complete on disk.
+  if (picture) SettlePwadBatch();
   if (content == Content::kPicture && GraphicKind == 2) {
     PictureXOffset = std::max<int16_t>(PictureXOffset, 0);
     PictureYOffset = std::max<int16_t>(PictureYOffset, 0);
@@ -150,14 +164,7 @@ void RunImport(Content content, Target target) {
   if (target == Target::kRaw) outfile = ProposedFileName(CurrentEntry, ".RAW", vileRule);
   SetField(SecondFieldText, outfile);
   SetField(FirstFieldText, ProposedFileName(CurrentEntry, extension, vileRule));
-  if (target != Target::kIwad) PutText(61, 11, kMagenta, kBlack, SecondFieldText);
-  PutText(39, 11, kMagenta, kBlack, FirstFieldText);
-  if (picture) {
-    ShowNumber(39, 12, sizeX);
-    ShowNumber(61, 12, sizeY);
-    ShowNumber(39, 13, offsetX);
-    ShowNumber(61, 13, offsetY);
-  }
+  DrawImportDialog(content, target, picture, sizeX, sizeY, offsetX, offsetY);
   if (MarkedCount == 0 && (EditFirstField(39, 11, kMagenta, kBlack) < 0 ||
                            (target != Target::kIwad && EditSecondField(61, 11, kMagenta, kBlack) < 0))) {
     RedrawDirectory();
@@ -167,6 +174,12 @@ void RunImport(Content content, Target target) {
   const std::string infile = FirstFieldText;
   const PngInfile png = content == Content::kPicture ? ReadPngInfile(infile.c_str()) : PngInfile{};
   if (png.state == PngInfile::State::kUnreadable) return Fail(kErrorReading);
+  if (const std::vector<std::string> notes = PngNotes(png, infile.c_str(), picture); !notes.empty()) {
+    // The user reads them before the proposals, then gets the dialog back.
+    SettlePwadBatch();
+    ShowMessageLines(notes);
+    DrawImportDialog(content, target, picture, sizeX, sizeY, offsetX, offsetY);
+  }
   if (picture && png.state == PngInfile::State::kRead) ProposePngNumbers(png, sizeX, sizeY, offsetX, offsetY);
   if (picture && !AskPictureNumbers(target, sizeX, sizeY, offsetX, offsetY, png.facts.hasOffsets)) {
     RedrawDirectory();

@@ -5,6 +5,7 @@
 #include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
+#include "zeb/image/wad_palette.h"
 #include "zeb/transfer/transfer_dialogs.h"
 
 namespace zeb {
@@ -13,9 +14,25 @@ PngInfile ReadPngInfile(const char* name) {
   PngInfile png;
   if (!IsPngFile(name)) return png;
   png.bitmap.assign(kWorkBufferSize, kPngTransparentIndex);
-  const bool read = ReadPngFile(name, png.bitmap.data(), ShownGamePalette(), GraphicKind == 1, png.facts) == 0;
+  const Palette8 palette = WadPalette();
+  const bool read = ReadPngFile(name, png.bitmap.data(), palette.data(), GraphicKind == 1, png.facts) == 0;
   png.state = read ? PngInfile::State::kRead : PngInfile::State::kUnreadable;
   return png;
+}
+
+std::vector<std::string> PngNotes(const PngInfile& png, const char* name, bool picture) {
+  std::vector<std::string> lines;
+  if (png.state != PngInfile::State::kRead) return lines;
+  const PngFacts& f = png.facts;
+  if (picture && f.damagedGrab) lines.push_back("grAb chunk damaged (bad CRC), not used.");
+  if (f.damagedTransparency) lines.push_back("tRNS chunk damaged (bad CRC), not used.");
+  if (picture && f.OffsetsClamped()) {
+    lines.push_back("grAb offsets out of range:");
+    lines.push_back("(" + std::to_string(f.storedLeft) + ", " + std::to_string(f.storedTop) + ")");
+    lines.push_back("taken as (" + std::to_string(f.left) + ", " + std::to_string(f.top) + ").");
+  }
+  if (!lines.empty()) lines.insert(lines.begin(), std::string(name) + ":");
+  return lines;
 }
 
 int TakePngPixels(const PngInfile& png) {

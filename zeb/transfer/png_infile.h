@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "zeb/image/png_reader.h"
@@ -17,8 +18,13 @@ struct PngInfile {
 };
 
 // Reads the named file when it is a PNG (by its signature, whatever its
-// name), for the current picture or flat, in the game palette shown.
+// name), for the current picture or flat, in the open WAD's palette.
 PngInfile ReadPngInfile(const char* name);
+
+// What the user is told about the file before the prompts: the chunks left
+// out for a bad CRC, offsets limited to 16 bits (picture imports only take
+// offsets). Lines for ShowMessageLines; none when there is nothing to tell.
+std::vector<std::string> PngNotes(const PngInfile& png, const char* name, bool picture);
 
 // Copies the PNG's pixels into WorkBufferA; 0, as the readers return.
 int TakePngPixels(const PngInfile& png);
