@@ -633,6 +633,20 @@ TEST_F(MusicPlay, TheHighestNotesAreReleased) {
   }
 }
 
+// A release's note byte holds the note in its low 7 bits, as a play-note's
+// does: bit 7 set still releases the note.
+TEST_F(MusicPlay, AReleaseWithBit7SetReleasesItsNote) {
+  const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 60, 127)}, 70),
+                                       Group({ReleaseNote(0, 60 | 0x80)}, 140)}));
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 1u);
+  size_t off = 0;
+  for (size_t i : played.Keys(false))
+    if (i > on[0] && played.writes[i].first == played.writes[on[0]].first && off == 0) off = i;
+  ASSERT_NE(off, 0u);
+  EXPECT_NEAR(played.Seconds(off) - played.Seconds(on[0]), 70 * kUnit, kInterrupt);
+}
+
 // A bend down from the lowest note of a block reaches into the block below,
 // and a wide bend up within a block past its frequency numbers: either way
 // the chip must get a frequency number it holds (10 bits) and the pitch the
