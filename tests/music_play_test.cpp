@@ -477,7 +477,8 @@ TEST_F(MusicPlay, PlaysTheSameWithTimeDrivenByAnAudioThread) {
 
 // Every music track of a Freedoom IWAD, fast-forwarded with SysReq held (one
 // event group per interrupt), with the WAD's own instrument bank: each one
-// plays to its end without a message, and none is silent.
+// plays to its end without a message, none is silent, and the player's
+// clock ends where the score's delays, read on their own, add up to.
 void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
   std::vector<testing::Lump> lumps = testing::ReadLumps(wad, "D_");
   ASSERT_FALSE(lumps.empty());
@@ -490,6 +491,7 @@ void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
   testing::ScopedEnvironment audio("ZEB_AUDIO_FILE", wavPath.c_str());
   testing::Driver driver(dir);
   std::vector<int64_t> times;
+  std::vector<uint32_t> clocks;
   std::vector<std::string> screens;
   const size_t tracks = lumps.size() - 1;
   // RET on a track, P (down) to the next, as long as tracks are left.
@@ -497,6 +499,7 @@ void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
     Hardware().biosData[0x18] |= 0x04;
     if (times.size() < 2 * tracks) driver.presenter().AddKey(times.size() % 2 == 0 ? 13 : 'P');
     times.push_back(Hardware().clock.Now());
+    clocks.push_back(MusicClock());
     std::string text;
     for (int row = 0; row < platform::kTextRows; ++row) text += machine.TextRow(row) + "\n";
     screens.push_back(text);
@@ -512,6 +515,10 @@ void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
     const std::vector<double> piece = recording.Channel(0, frame(times[2 * i]), frame(times[2 * i + 1]));
     EXPECT_GT(piece.size(), static_cast<size_t>(recording.rate / 100)) << lumps[i].name;
     EXPECT_GT(testing::Peak(piece), 1000) << lumps[i].name;
+    Bytes score;
+    ASSERT_TRUE(ConvertMidiToMus(lumps[i].data.data(), lumps[i].data.size(), score)) << lumps[i].name;
+    const testing::ScoreSummary summary = testing::WalkScore(score);
+    EXPECT_EQ(clocks[2 * i + 1], summary.delayUnits * kMusInterruptsPerSecond / kMusUnitsPerSecond) << lumps[i].name;
   }
 }
 

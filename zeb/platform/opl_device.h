@@ -37,6 +37,7 @@ class OplDevice : public PortDevice, public AudioSource {
   ~OplDevice() override;
 
   uint8_t In(uint16_t port) override;
+  uint8_t InRepeated(uint16_t port, int times) override;
   void Out(uint16_t port, uint8_t value) override;
 
   OplChip& chip(size_t index) { return *chips_[index]; }
