@@ -386,6 +386,9 @@ TEST_F(MusicPlay, FailuresShowTheirMessage) {
       {"neither MUS nor MIDI", Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, "sb16",
        "Error writing/opening MUS-data."},
       {"short header", Bytes{'M', 'U', 'S', 0x1A, 1}, "sb16", "Error writing/opening MUS-data."},
+      {"MIDI cut in its first event",
+       Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 60}, "sb16",
+       "Error writing/opening MUS-data."},
       // A delay that never ends, and a score without its end: the piece ends.
       {"unterminated delay", testing::MusResource(Bytes{0x40, 0, kOcarina, 0x90, 69 | 0x80, 127, 0x81, 0x82}), "sb16",
        nullptr},
