@@ -2,7 +2,9 @@
 // the virtual clock and read back from the recording and the chip's writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -514,10 +516,15 @@ void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
   const int64_t start = times[0];
   for (size_t i = 0; i < tracks; ++i) {
     EXPECT_EQ(screens[2 * i + 1].find("Hit any key"), std::string::npos) << lumps[i].name;
-    const auto frame = [&](int64_t t) { return static_cast<size_t>((t - start) * recording.rate / kNanosPerSecond); };
-    const std::vector<double> piece = recording.Channel(0, frame(times[2 * i]), frame(times[2 * i + 1]));
-    EXPECT_GT(piece.size(), static_cast<size_t>(recording.rate / 100)) << lumps[i].name;
-    EXPECT_GT(testing::Peak(piece), 1000) << lumps[i].name;
+    const auto frame = [&](int64_t t) {
+      return std::min(recording.frames(), static_cast<size_t>((t - start) * recording.rate / kNanosPerSecond));
+    };
+    // The left channel of the piece, read in place: a minute of sound.
+    const size_t from = frame(times[2 * i]), to = std::max(from, frame(times[2 * i + 1]));
+    int peak = 0;
+    for (size_t f = from; f < to; ++f) peak = std::max(peak, std::abs(int{recording.samples[f * recording.channels]}));
+    EXPECT_GT(to - from, static_cast<size_t>(recording.rate / 100)) << lumps[i].name;
+    EXPECT_GT(peak, 1000) << lumps[i].name;
     Bytes score;
     ASSERT_TRUE(ConvertMidiToMus(lumps[i].data.data(), lumps[i].data.size(), score)) << lumps[i].name;
     const testing::ScoreSummary summary = testing::WalkScore(score);

@@ -231,6 +231,7 @@ Recording ReadRecording(const std::string& path) {
       recording.rate = static_cast<int>(Le32(file, body + 4));
       bits = file[body + 14] | file[body + 15] << 8;
     } else if (std::memcmp(&file[at], "data", 4) == 0 && bits == 16) {
+      recording.samples.reserve(recording.samples.size() + (end - body) / 2);
       for (size_t i = body; i + 1 < end; i += 2)
         recording.samples.push_back(static_cast<int16_t>(file[i] | file[i + 1] << 8));
     }

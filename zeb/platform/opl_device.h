@@ -48,6 +48,8 @@ class OplDevice : public PortDevice, public AudioSource {
 
  private:
   const Window* Find(uint16_t port) const;
+  // What a read at the port answers now.
+  uint8_t Status(const Window& window, uint16_t port);
   PortBus& bus_;
   Clock& clock_;
   AudioMixer& mixer_;
