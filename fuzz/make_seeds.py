@@ -226,6 +226,8 @@ put("sound_reader_fuzzer", "adpcm.voc", voc[:31] + bytes([1]) + voc[32:])
 put("speaker_sound_fuzzer", "dppistol.lmp", lump("DPPISTOL", 200))
 put("speaker_sound_fuzzer", "dpshotgn.lmp", lump("DPSHOTGN", 200))
 put("speaker_sound_fuzzer", "mixed.lmp", struct.pack("<HH", 0, 8) + bytes([0, 40, 40, 0, 127, 128, 255, 1]))
+# A count smaller than the bytes behind the header.
+put("speaker_sound_fuzzer", "extra.lmp", struct.pack("<HH", 0, 4) + bytes([40, 0, 60, 1, 90, 90, 90]))
 # The same bytes as port writes, in pairs (0: 42h, 1: 43h, 2: 61h, 3: a
 # wait): channel 2 set to a tone in mode 3 and heard, then to mode 0 with a
 # latch of its count between the bytes, and the speaker off.
@@ -287,6 +289,10 @@ for i, mode in enumerate(("P", "RGBA", "RGB", "L", "LA", "1", "I;16")):
 put("music_transfer_fuzzer", "score.mus", b"MUS\x1a" + struct.pack("<HHHHHH", len(score), 16, 1, 0, 1, 0) + score)
 put("music_transfer_fuzzer", "bare", score + bytes([0x30, 10, 0xC0, 8, 127, 0, 0xE0]))
 put("music_transfer_fuzzer", "short.mid", lump("D_RUNNIN", 600))
+# A track that cannot be read from its first event (running status without a
+# status before it).
+put("music_transfer_fuzzer", "damaged.mid", b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" +
+    struct.pack(">I", 12) + bytes([0, 60, 100, 0, 0x90, 60, 100, 0, 0xFF, 0x2F, 0, 0]))
 
 
 # Maps: the first byte 0 reads five length-prefixed lumps, 1 a WAD file; the

@@ -1,7 +1,8 @@
 // Music out and in on arbitrary files: a MUS resource written as MIDI, a
 // MIDI file made a MUS resource, and what either gives converted back. An
 // input that is neither is taken as a bare score behind a MUS header. Any
-// MIDI file the writer makes must read again.
+// MIDI file the writer makes must read again, into a score that ends with a
+// plain end event.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.insert(input.end(), data, data + length);
   }
   std::vector<uint8_t> midi, score;
-  if (!zeb::ConvertMusToMidi(input.data(), input.size(), midi)) return 0;
+  if (!zeb::ConvertMusToMidi(input.data(), input.size(), midi)) {
+    if (!midi.empty()) std::abort();
+    return 0;
+  }
   if (!zeb::ConvertMidiToMus(midi.data(), midi.size(), score)) std::abort();
+  // A score ends with the end event, and no delay follows it.
+  if (score.empty() || score.back() != 0x60) std::abort();
   return 0;
 }

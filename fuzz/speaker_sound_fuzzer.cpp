@@ -24,8 +24,8 @@ void CheckRendering(const uint8_t* data, size_t size) {
     if (!tones.empty()) std::abort();
     return;
   }
-  if (tones.size() > size - zeb::sound::kSpeakerHeaderBytes || tones.size() > zeb::platform::LoadLe16(data + 2))
-    std::abort();
+  const size_t count = zeb::platform::LoadLe16(data + 2);
+  if (tones.size() != std::min(count, size - zeb::sound::kSpeakerHeaderBytes)) std::abort();
   const std::vector<uint8_t> first(tones.begin(), tones.begin() + static_cast<long>(std::min(tones.size(), kTonesRendered)));
   const std::vector<uint8_t> samples = zeb::sound::RenderSpeakerSound(first, kRate);
   // One step is 8523 counts of the 1,193,182 Hz timer.

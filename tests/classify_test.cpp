@@ -174,7 +174,14 @@ TEST(ClassifyTest, RulesOnBuiltResources) {
       {{"BOS2A1", Words({40, 60}, 6000)}, "Graphic Resource [ 40, 60]", "Hell Knight", 1, 0, 0, 0},
       {{"misfa0", Words({9, 9}, 200)}, "Graphic Resource [  9,  9]", "Rocket-launcher", 1, 0, 0, 0},
       {{"DSBEEP", Words({0, 96}, 100)}, "Speaker Sound Resource", "", 0, 0, 0, 0},
-      {{"DPBEEP", Words({0, 95}, 100)}, "Sound Resource", "", 0, 1, 0, 0},
+      // The count is unsigned, and may leave bytes behind the tones; a
+      // count the lump does not hold is no speaker sound.
+      {{"DPBEEP", Words({0, 97}, 100)}, "Sound Resource", "", 0, 1, 0, 0},
+      {{"DPBEEP", Words({0, 95}, 100)}, "Speaker Sound Resource", "", 0, 0, 0, 0},
+      {{"DPLONG", Words({0, 32768}, 32772)}, "Speaker Sound Resource", "", 0, 0, 0, 0},
+      {{"DPLONG", Words({0, 65535}, 65540)}, "Speaker Sound Resource", "", 0, 0, 0, 0},
+      {{"DPLONG", Words({0, 65535}, 65538)}, "Sound Resource", "", 0, 1, 0, 0},
+      {{"DPSHORT", Words({0, 0}, 3)}, "Sound Resource", "", 0, 1, 0, 0},
       {{"dsbeep", Words({400, 0}, 100)}, "Sound Resource", "", 0, 1, 0, 0},
       {{"NOISE", Words({3, 11025}, 100)}, "Sound Resource", "", 0, 1, 0, 0},
       {{"D_EMPTY", {}}, "Music Resource (MUS)", "", 0, 0, 1, 0},
@@ -250,7 +257,8 @@ TEST(ClassifyTest, RecordsClaimingTheLargestSizes) {
   };
   const Case cases[] = {
       {{"DSLOW", Words({0, 96}, 8)}, INT32_MIN, "Sound Resource"},
-      {{"DPHIGH", Words({0, 96}, 8)}, INT32_MAX, "Sound Resource"},
+      // Any count up to the claimed size minus the header is a speaker sound's.
+      {{"DPHIGH", Words({0, 96}, 8)}, INT32_MAX, "Speaker Sound Resource"},
       {{"DEMOLOW", Bytes({2, 0, 5, 1}, 8)}, INT32_MIN, "Demo LMP v1.4 Skill 3, E0M5, Time: " + demoTime(INT32_MIN)},
       {{"DEMOHIGH", Bytes({2, 0, 5, 1}, 8)}, INT32_MAX, "Demo LMP v1.4 Skill 3, E0M5, Time: " + demoTime(INT32_MAX)},
   };

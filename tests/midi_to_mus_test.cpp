@@ -44,7 +44,7 @@ Bytes Convert(const Bytes& midi) {
 // second. Half a second is 70 units of 1/140 s.
 TEST(MidiToMus, NoteOnAndOffWithRunningStatusAndDelays) {
   const Bytes midi = Cat({Header(0, 1, 96), Track({0x00, 0x90, 60, 100, 0x60, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00})});
-  EXPECT_EQ(Convert(midi), (Bytes{0x90, 60 | 0x80, 100, 70, 0x80, 60, 0x00, 0xE0}));
+  EXPECT_EQ(Convert(midi), (Bytes{0x90, 60 | 0x80, 100, 70, 0x80, 60, 0x00, 0x60}));
 }
 
 TEST(MidiToMus, EventsMapToScoreEvents) {
@@ -75,7 +75,7 @@ TEST(MidiToMus, EventsMapToScoreEvents) {
     events.insert(events.end(), kEndOfTrack.begin(), kEndOfTrack.end());
     Bytes expected = c.expected;
     expected.push_back(0x00);  // the end follows at once
-    expected.push_back(0xE0);
+    expected.push_back(0x60);
     EXPECT_EQ(Convert(Cat({Header(0, 1, 96), Track(events)})), expected) << c.what;
   }
 }
@@ -84,7 +84,7 @@ TEST(MidiToMus, IgnoredEventsAndSysExLeaveOnlyTheEnd) {
   // A controller MUS has not, aftertouch, a SysEx message and a text meta event.
   const Bytes events = {0x00, 0xB0, 70, 127, 0x00, 0xD0, 5, 0x00, 0xA0, 60, 5, 0x00, 0xF0, 0x03, 1, 2, 0xF7,
                         0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 0x90, 62, 80, 0x00, 0xFF, 0x2F, 0x00};
-  EXPECT_EQ(Convert(Cat({Header(0, 1, 96), Track(events)})), (Bytes{0x90, 62 | 0x80, 80, 0x00, 0xE0}));
+  EXPECT_EQ(Convert(Cat({Header(0, 1, 96), Track(events)})), (Bytes{0x90, 62 | 0x80, 80, 0x00, 0x60}));
 }
 
 TEST(MidiToMus, TempoChangesAndTracksOfFormat1AreMerged) {
@@ -95,14 +95,14 @@ TEST(MidiToMus, TempoChangesAndTracksOfFormat1AreMerged) {
   const Bytes notes = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x60, 0x90, 62, 100, 0x00, 0xFF, 0x2F, 0x00};
   const Bytes score = Convert(Cat({Header(1, 2, 96), Track(conductor), Track(notes)}));
   // 0.25 s = 35 units; then 1 s = 140 more.
-  EXPECT_EQ(score, (Bytes{0x90, 60 | 0x80, 100, 35, 0x80, 60, 0x81, 0x0C, 0x90, 62 | 0x80, 100, 0x00, 0xE0}));
+  EXPECT_EQ(score, (Bytes{0x90, 60 | 0x80, 100, 35, 0x80, 60, 0x81, 0x0C, 0x90, 62 | 0x80, 100, 0x00, 0x60}));
 }
 
 TEST(MidiToMus, TimeCodeDivisionCountsTicksPerSecond) {
   // 25 frames of 40 ticks: 1,000 ticks a second; the note lasts one second.
   const Bytes score = Convert(Cat({Header(0, 1, 0xE728), Track({0x00, 0x90, 60, 100, 0x87, 0x68, 0x80, 60, 0,
                                                                 0x00, 0xFF, 0x2F, 0x00})}));
-  EXPECT_EQ(score, (Bytes{0x90, 60 | 0x80, 100, 0x81, 0x0C, 0x80, 60, 0x00, 0xE0}));
+  EXPECT_EQ(score, (Bytes{0x90, 60 | 0x80, 100, 0x81, 0x0C, 0x80, 60, 0x00, 0x60}));
 }
 
 TEST(MidiToMus, SilenceBeforeTheFirstNoteAndAfterTheLastIsKept) {
@@ -144,6 +144,34 @@ TEST(MidiToMus, DamagedFilesEndCleanly) {
     EXPECT_FALSE(ConvertMidiToMus(data.data(), data.size(), score));
     EXPECT_TRUE(score.empty());
   }
+  // Tracks that cannot be read from their first event leave nothing to
+  // play: refused too, not made a silent score.
+  struct Unreadable {
+    const char* what;
+    Bytes midi;
+  };
+  const Unreadable unreadable[] = {
+      {"running status without a status", Cat({Header(0, 1, 96), Track({0x00, 60, 100, 0x00, 0xFF, 0x2F, 0x00})})},
+      {"cut inside the first event", Cat({Header(0, 1, 96), Track({0x00, 0x90, 60})})},
+      {"sysex longer than the file", Cat({Header(0, 1, 96), Track({0x00, 0xF0, 0x8F, 0xFF, 0xFF, 0x7F, 1, 2, 0xF7})})},
+      {"meta event longer than the file", Cat({Header(0, 1, 96), Track({0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a', 0x00, 0x90, 60, 100})})},
+      {"delta time of five bytes", Cat({Header(0, 1, 96), Track({0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00})})},
+      {"stray timing clock", Cat({Header(0, 1, 96), Track({0x00, 0xF8, 0x00, 0x90, 60, 100, 0x00, 0xFF, 0x2F, 0x00})})},
+      {"tempo track read, notes track not",
+       Cat({Header(1, 2, 96), Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00}), Track({0x00, 0x90})})},
+  };
+  for (const Unreadable& c : unreadable) {
+    score = {1};
+    EXPECT_FALSE(ConvertMidiToMus(c.midi.data(), c.midi.size(), score)) << c.what;
+    EXPECT_TRUE(score.empty()) << c.what;
+    Bytes resource = {1};
+    EXPECT_EQ(ConvertMidiToMusResource(c.midi.data(), c.midi.size(), resource), MidiToMusResult::kNotMidi) << c.what;
+    EXPECT_TRUE(resource.empty()) << c.what;
+  }
+  // An intact file without a note is what it says: a silent score.
+  const Bytes empty = Cat({Header(0, 1, 96), Track(kEndOfTrack)});
+  ASSERT_TRUE(ConvertMidiToMus(empty.data(), empty.size(), score));
+  EXPECT_EQ(score, Bytes{0x60});
   // A track that claims more than the file holds, one cut inside an event,
   // one cut inside a delta time, data bytes without a status: what is there
   // plays, and the score ends.

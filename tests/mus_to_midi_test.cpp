@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -50,6 +51,8 @@ TEST(MusToMidi, EventsMapToMidiEvents) {
   const Case cases[] = {
       {"note with volume", {0x93, 60 | 0x80, 90, 5, 0x03, 60, 0xE0}, {0, 0x93, 60, 90, 5, 0x83, 60, 64}},
       {"volume carried, 100 at first", {0x11, 60, 0x11, 61 | 0x80, 30, 0x91, 62, 0, 0xE0}, {0, 0x91, 60, 100, 0, 0x91, 61, 30, 0, 0x91, 62, 30}},
+      {"volume carried per channel", {0x10, 60 | 0x80, 90, 0x11, 61, 0x90, 62, 0, 0xE0}, {0, 0x90, 60, 90, 0, 0x91, 61, 100, 0, 0x90, 62, 90}},
+      {"release takes the low 7 bits of its note", {0x90, 60, 5, 0x80, 60 | 0x80, 0, 0xE0}, {0, 0x90, 60, 100, 5, 0x80, 60, 64}},
       {"percussion on 9", {0x9F, 36 | 0x80, 127, 0, 0xE0}, {0, 0x99, 36, 127}},
       {"channels 9 to 14 on 10 to 15", {0x19, 40, 0x9E, 41, 0, 0xE0}, {0, 0x9A, 40, 100, 0, 0x9F, 41, 100}},
       {"wheel", {0x20, 0, 0x20, 128, 0xA0, 255, 0, 0xE0}, {0, 0xE0, 0, 0, 0, 0xE0, 0, 0x40, 0, 0xE0, 0x40, 0x7F}},
@@ -68,20 +71,26 @@ TEST(MusToMidi, DamagedResources) {
   Bytes midi;
   Bytes outside = testing::MusResource({0x90, 60, 0, 0xE0});
   outside[4] = 0xFF;  // the score would pass the end
-  const Bytes refused[] = {Bytes{'M', 'U', 'S', 0x1A, 0, 0}, Bytes(20, 0), outside};
+  // Also scores that break off in their first event or its delay: nothing
+  // of them can be written.
+  const Bytes refused[] = {Bytes{'M', 'U', 'S', 0x1A, 0, 0}, Bytes(20, 0), outside,
+                           testing::MusResource({0x90, 0xBC, 0x64, 0xFF, 0xFF}), testing::MusResource({0x90, 60, 0x85}),
+                           testing::MusResource({0x10}), testing::MusResource({})};
   for (const Bytes& data : refused) {
     EXPECT_FALSE(ConvertMusToMidi(data.data(), data.size(), midi));
     EXPECT_TRUE(midi.empty());
   }
-  // A score that breaks off inside an event or a delay, or has no end: what
-  // is there goes out, and the track ends.
-  for (const Bytes& score : {Bytes{0x90, 60, 0x85}, Bytes{0x10, 60, 0x90}, Bytes{0x90, 60, 3}}) {
+  // A score that breaks off inside a later event or delay, or has no end:
+  // what is there goes out, and the track ends.
+  for (const Bytes& score : {Bytes{0x10, 60, 0x90}, Bytes{0x10, 60, 0x90, 61, 0x85}, Bytes{0x90, 60, 3}}) {
     const Bytes resource = testing::MusResource(score);
     ASSERT_TRUE(ConvertMusToMidi(resource.data(), resource.size(), midi));
     const Bytes end = {0xFF, 0x2F, 0};
     EXPECT_TRUE(std::equal(end.begin(), end.end(), midi.end() - 3));
     const size_t length = static_cast<size_t>(midi[18]) << 24 | midi[19] << 16 | midi[20] << 8 | midi[21];
     EXPECT_EQ(midi.size(), 14 + 8 + length);
+    const Bytes events = TrackEvents(midi);
+    EXPECT_EQ(Bytes(events.begin(), events.begin() + std::min<size_t>(events.size(), 4)), (Bytes{0, 0x90, 60, 100}));
   }
 }
 
@@ -126,7 +135,7 @@ TEST(MidiToMus, ChannelsOfASecondPortTakeFreeScoreChannels) {
   Bytes score;
   ASSERT_TRUE(ConvertMidiToMus(midi.data(), midi.size(), score));
   // Port 1's channel 0 becomes score channel 2, its drums stay percussion.
-  EXPECT_EQ(score, (Bytes{0x10, 60 | 0x80, 100, 0x11, 61 | 0x80, 100, 0x42, 0, 5, 0x12, 62 | 0x80, 100, 0x9F, 38 | 0x80, 100, 0, 0xE0}));
+  EXPECT_EQ(score, (Bytes{0x10, 60 | 0x80, 100, 0x11, 61 | 0x80, 100, 0x42, 0, 5, 0x12, 62 | 0x80, 100, 0x9F, 38 | 0x80, 100, 0, 0x60}));
 }
 
 // A few pieces of both Freedoom IWADs for the reader in Python, which

@@ -2,7 +2,9 @@
 // the virtual clock and read back from the recording and the chip's writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -386,6 +388,9 @@ TEST_F(MusicPlay, FailuresShowTheirMessage) {
       {"neither MUS nor MIDI", Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, "sb16",
        "Error writing/opening MUS-data."},
       {"short header", Bytes{'M', 'U', 'S', 0x1A, 1}, "sb16", "Error writing/opening MUS-data."},
+      {"MIDI cut in its first event",
+       Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 60}, "sb16",
+       "Error writing/opening MUS-data."},
       // A delay that never ends, and a score without its end: the piece ends.
       {"unterminated delay", testing::MusResource(Bytes{0x40, 0, kOcarina, 0x90, 69 | 0x80, 127, 0x81, 0x82}), "sb16",
        nullptr},
@@ -477,7 +482,8 @@ TEST_F(MusicPlay, PlaysTheSameWithTimeDrivenByAnAudioThread) {
 
 // Every music track of a Freedoom IWAD, fast-forwarded with SysReq held (one
 // event group per interrupt), with the WAD's own instrument bank: each one
-// plays to its end without a message, and none is silent.
+// plays to its end without a message, none is silent, and the player's
+// clock ends where the score's delays, read on their own, add up to.
 void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
   std::vector<testing::Lump> lumps = testing::ReadLumps(wad, "D_");
   ASSERT_FALSE(lumps.empty());
@@ -490,6 +496,7 @@ void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
   testing::ScopedEnvironment audio("ZEB_AUDIO_FILE", wavPath.c_str());
   testing::Driver driver(dir);
   std::vector<int64_t> times;
+  std::vector<uint32_t> clocks;
   std::vector<std::string> screens;
   const size_t tracks = lumps.size() - 1;
   // RET on a track, P (down) to the next, as long as tracks are left.
@@ -497,6 +504,7 @@ void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
     Hardware().biosData[0x18] |= 0x04;
     if (times.size() < 2 * tracks) driver.presenter().AddKey(times.size() % 2 == 0 ? 13 : 'P');
     times.push_back(Hardware().clock.Now());
+    clocks.push_back(MusicClock());
     std::string text;
     for (int row = 0; row < platform::kTextRows; ++row) text += machine.TextRow(row) + "\n";
     screens.push_back(text);
@@ -508,10 +516,19 @@ void PlayEveryTrack(const char* wad, testing::ScratchDir& dir) {
   const int64_t start = times[0];
   for (size_t i = 0; i < tracks; ++i) {
     EXPECT_EQ(screens[2 * i + 1].find("Hit any key"), std::string::npos) << lumps[i].name;
-    const auto frame = [&](int64_t t) { return static_cast<size_t>((t - start) * recording.rate / kNanosPerSecond); };
-    const std::vector<double> piece = recording.Channel(0, frame(times[2 * i]), frame(times[2 * i + 1]));
-    EXPECT_GT(piece.size(), static_cast<size_t>(recording.rate / 100)) << lumps[i].name;
-    EXPECT_GT(testing::Peak(piece), 1000) << lumps[i].name;
+    const auto frame = [&](int64_t t) {
+      return std::min(recording.frames(), static_cast<size_t>((t - start) * recording.rate / kNanosPerSecond));
+    };
+    // The left channel of the piece, read in place: a minute of sound.
+    const size_t from = frame(times[2 * i]), to = std::max(from, frame(times[2 * i + 1]));
+    int peak = 0;
+    for (size_t f = from; f < to; ++f) peak = std::max(peak, std::abs(int{recording.samples[f * recording.channels]}));
+    EXPECT_GT(to - from, static_cast<size_t>(recording.rate / 100)) << lumps[i].name;
+    EXPECT_GT(peak, 1000) << lumps[i].name;
+    Bytes score;
+    ASSERT_TRUE(ConvertMidiToMus(lumps[i].data.data(), lumps[i].data.size(), score)) << lumps[i].name;
+    const testing::ScoreSummary summary = testing::WalkScore(score);
+    EXPECT_EQ(clocks[2 * i + 1], summary.delayUnits * kMusInterruptsPerSecond / kMusUnitsPerSecond) << lumps[i].name;
   }
 }
 
@@ -653,6 +670,20 @@ TEST_F(MusicPlay, TheHighestNotesAreReleased) {
     ASSERT_NE(off, 0u) << c.note;
     EXPECT_NEAR(played.Seconds(off) - played.Seconds(on[0]), 70 * kUnit, kInterrupt) << c.note;
   }
+}
+
+// A release's note byte holds the note in its low 7 bits, as a play-note's
+// does: bit 7 set still releases the note.
+TEST_F(MusicPlay, AReleaseWithBit7SetReleasesItsNote) {
+  const Played played = PlayMus(Score({Group({SetInstrument(0, kOcarina), PlayNote(0, 60, 127)}, 70),
+                                       Group({ReleaseNote(0, 60 | 0x80)}, 140)}));
+  const auto on = played.Keys(true);
+  ASSERT_EQ(on.size(), 1u);
+  size_t off = 0;
+  for (size_t i : played.Keys(false))
+    if (i > on[0] && played.writes[i].first == played.writes[on[0]].first && off == 0) off = i;
+  ASSERT_NE(off, 0u);
+  EXPECT_NEAR(played.Seconds(off) - played.Seconds(on[0]), 70 * kUnit, kInterrupt);
 }
 
 // A bend down from the lowest note of a block reaches into the block below,

@@ -59,7 +59,8 @@ ScoreSummary WalkScore(const std::vector<uint8_t>& score) {
     const int type = (event >> 4) & 7;
     const int channel = event & 15;
     if (type == 6) {
-      summary.wellFormed = p == score.size();
+      // Nothing follows the end, no delay either.
+      summary.wellFormed = p == score.size() && (event & 0x80) == 0;
       summary.interrupts += summary.delayUnits * 1024 / 140;
       std::sort(summary.channels.begin(), summary.channels.end());
       summary.channels.erase(std::unique(summary.channels.begin(), summary.channels.end()), summary.channels.end());
@@ -156,7 +157,7 @@ std::vector<NoteEvent> ScoreNotes(const std::vector<uint8_t>& score) {
     if (type == 6) return notes;
     if (type == 0 || type == 2 || type == 3) {
       if (!take(a)) return notes;
-      if (type == 0) notes.push_back({seconds, midiChannel, a, 0});
+      if (type == 0) notes.push_back({seconds, midiChannel, a & 0x7F, 0});
     } else if (type == 1) {
       if (!take(a) || ((a & 0x80) && !take(b))) return notes;
       if (a & 0x80) velocity[channel] = b;
@@ -230,6 +231,7 @@ Recording ReadRecording(const std::string& path) {
       recording.rate = static_cast<int>(Le32(file, body + 4));
       bits = file[body + 14] | file[body + 15] << 8;
     } else if (std::memcmp(&file[at], "data", 4) == 0 && bits == 16) {
+      recording.samples.reserve(recording.samples.size() + (end - body) / 2);
       for (size_t i = body; i + 1 < end; i += 2)
         recording.samples.push_back(static_cast<int16_t>(file[i] | file[i + 1] << 8));
     }

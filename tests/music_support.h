@@ -16,7 +16,7 @@ std::vector<Lump> ReadLumps(const std::string& wad, const std::string& prefix);
 
 // What a structurally sound MUS score contains.
 struct ScoreSummary {
-  bool wellFormed = false;  // every event complete, ends with the end event
+  bool wellFormed = false;  // every event complete, ends with the end event and no delay
   int notesOn = 0;
   int notesOff = 0;
   int groups = 0;

@@ -97,15 +97,19 @@ TEST_F(MusicTransfer, F3OverMarkedMusicWritesAMidiFileEach) {
 }
 
 TEST_F(MusicTransfer, ADamagedMusResourceIsNotExported) {
-  Bytes damaged = MusResource(kScore);
-  damaged[6] = 0xF0;  // the score would start past the end
-  dir_.Write("DOOM2.WAD", BuildWad({{"D_BAD", damaged}}, "IWAD"));
-  Driver driver(dir_);
-  ScreenRecorder recorder(driver);
-  driver.Extended(kF3).Key(13).Key(13);
-  driver.Run();
-  EXPECT_TRUE(Shows(recorder, "Error writing/opening MUS-data."));
-  EXPECT_FALSE(fs::exists(dir_ / "D_BAD.MID"));
+  Bytes outside = MusResource(kScore);
+  outside[6] = 0xF0;  // the score would start past the end
+  // A note whose delay runs off the score: not one event can be read whole.
+  const Bytes runaway = MusResource({0x90, 0xBC, 0x64, 0xFF, 0xFF});
+  for (const Bytes& damaged : {outside, runaway}) {
+    dir_.Write("DOOM2.WAD", BuildWad({{"D_BAD", damaged}}, "IWAD"));
+    Driver driver(dir_);
+    ScreenRecorder recorder(driver);
+    driver.Extended(kF3).Key(13).Key(13);
+    driver.Run();
+    EXPECT_TRUE(Shows(recorder, "Error writing/opening MUS-data."));
+    EXPECT_FALSE(fs::exists(dir_ / "D_BAD.MID"));
+  }
 }
 
 TEST_F(MusicTransfer, AnImportTakesTheFormatOfTheResourceItReplaces) {
@@ -157,18 +161,22 @@ TEST_F(MusicTransfer, MidiThatMusCannotHoldIsRefusedAndNothingIsWritten) {
   struct Case {
     const char* kind;
     const char* message;
+    Bytes file;  // for a kind mido does not write
   };
-  const Case cases[] = {{"format2", "Can't use MIDI format 2 (patterns)!"},
-                        {"ports", "MIDI has more than 15 melodic channels!"},
-                        {"long", "MIDI too long: MUS holds a 64k score!"},
-                        {"", "Error reading file!"}};
+  // A MIDI file whose only track breaks off in its first event.
+  const Bytes cut = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 60};
+  const Case cases[] = {{"format2", "Can't use MIDI format 2 (patterns)!", {}},
+                        {"ports", "MIDI has more than 15 melodic channels!", {}},
+                        {"long", "MIDI too long: MUS holds a 64k score!", {}},
+                        {"none", "Error reading file!", Bytes(100, 'x')},
+                        {"cut", "Error reading file!", cut}};
   const Bytes before = dir_.Read("DOOM2.WAD");
   for (const Case& c : cases) {
-    const std::string name = std::string(c.kind[0] ? c.kind : "none") + ".mid";
-    if (c.kind[0])
+    const std::string name = std::string(c.kind) + ".mid";
+    if (c.file.empty())
       WriteMidi(dir_, c.kind, name);
     else
-      dir_.Write(name, Bytes(100, 'x'));
+      dir_.Write(name, c.file);
     Driver driver(dir_);
     ScreenRecorder recorder(driver);
     driver.Extended(kF7).Keys(name + "\r").Key(13);

@@ -1,6 +1,8 @@
 // The card the environment chooses, and what answers at its ports.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/audio_support.h"
 #include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/pc_io.h"
@@ -78,6 +80,52 @@ TEST(SoundCardChoice, RepeatedReadsAnswerAndCostAsSingleReads) {
   }
   EXPECT_EQ(InPortRepeated(0x300, 2), 0xFF);
   PowerOff();
+}
+
+// The timer interrupting in the middle of a delay loop runs at the same
+// moments whether the loop reads one by one or in one call, and a chip timer
+// running out meanwhile shows in the status all the same.
+TEST(SoundCardChoice, RepeatedReadsLetInterruptsRunWhereSingleReadsDo) {
+  ScopedEnvironment recording("ZEB_AUDIO_FILE", nullptr);
+  ScopedEnvironment chosen("ZEB_SOUND_CARD", "adlib");
+  static std::vector<int64_t> interrupts;
+  struct Outcome {
+    uint8_t status;
+    int64_t cost;
+    std::vector<int64_t> interrupts;  // from the start of the reads
+    bool operator==(const Outcome&) const = default;
+  };
+  auto reads = [](int calls, int each) {
+    PowerOn();
+    // A handler that takes time of its own, as the music's does.
+    SetVector(8, [] {
+      interrupts.push_back(Hardware().clock.Now());
+      for (int i = 0; i < 5; ++i) InPort(0x388);
+      OutPort(0x20, 0x20);
+    });
+    // The system timer every 30 counts (25 us), from its next interrupt on.
+    OutPort(0x43, 0x34);
+    OutPort(0x40, 30);
+    OutPort(0x40, 0);
+    Hardware().PassVirtualTime(kNanosPerSecond / 10);
+    OutPort(0x388, 2);  // chip timer 1: one step of 80 us
+    OutPort(0x389, 255);
+    OutPort(0x388, 4);
+    OutPort(0x389, 1);
+    interrupts.clear();
+    const int64_t start = Hardware().clock.Now();
+    Outcome outcome{};
+    for (int i = 0; i < calls; ++i) outcome.status = each == 1 ? InPort(0x388) : InPortRepeated(0x388, each);
+    outcome.cost = Hardware().clock.Now() - start;
+    for (int64_t t : interrupts) outcome.interrupts.push_back(t - start);
+    PowerOff();
+    return outcome;
+  };
+  const Outcome single = reads(300, 1);
+  EXPECT_GE(single.interrupts.size(), 10u);
+  EXPECT_EQ(single.status & 0xC0, 0xC0) << "the chip timer ran out";
+  EXPECT_EQ(reads(1, 300), single);
+  EXPECT_EQ(reads(10, 30), single);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -258,6 +259,42 @@ TEST_F(SoundPlayer, DamagedLumpsPlayOnlyWhatTheyHold) {
       EXPECT_NEAR(c.rate / 11025, 1.0, 0.01);
     }
   }
+}
+
+// What has no whole header of the sound format under a sound's name (a lump
+// cut short, a speaker sound whose count passes its data) has no rate or
+// samples: RET and F3 both say so, and no file is written.
+TEST_F(SoundPlayer, WhatIsNoSoundIsRefusedByRetAndByF3) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> lump;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"one byte", {3}},
+      {"three bytes", {3, 0, 0x11}},
+      {"header cut short", {3, 0, 0x11, 0x2B, 200}},
+      {"speaker header with a count past its data", {0, 0, 100, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+  };
+  WriteSoundConfig(dir_, true);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const Recording recording = Play({{"DSTEST", test.lump}}, [](Driver& driver) {
+      driver.Key(13);                 // the message of RET
+      driver.Extended(61).Key(13);    // F3, DSTEST.WAV proposed
+      driver.Key(13);                 // its message
+    });
+    int refusals = 0;
+    for (const Screen& shot : recording.shots)
+      refusals += Text(shot, 18, 11, 44) == " \263      Error playing sound resource!     \263 ";
+    EXPECT_EQ(refusals, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "DSTEST.WAV"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "DSTEST.VOC"));
+    EXPECT_TRUE(Silent(recording));
+  }
+  // A rate of 0 plays at 11025 Hz, and is written so.
+  Play({{"DSTEST", SoundLump(0, 500, Ramp(500))}}, [](Driver& driver) { driver.Extended(61).Keys("rate0.wav\r"); });
+  EXPECT_EQ(RunWavProbe({"header", (dir_ / "rate0.wav").string()}), "1 1 11025 500\n");
 }
 
 TEST_F(SoundPlayer, PlaysTheSameWithTimeDrivenByAnAudioThread) {

@@ -13,6 +13,7 @@
 #include "tests/batch_support.h"
 #include "tests/browser_support.h"
 #include "tests/driver.h"
+#include "tests/image_support.h"
 #include "tests/music_support.h"
 #include "tests/texture_support.h"
 #include "zeb/platform/audio_output.h"
@@ -313,6 +314,90 @@ TEST_F(SpeakerSounds, ExportWritesWhatTheSpeakerPlaysAsAWav) {
   Run(lumps, Output::kNone, [](Driver& driver) { driver.Keys("  ").Extended(61); });
   expectWav("DPPISTOL.WAV", Tones(pistol));
   expectWav("DPSHOTGN.WAV", Tones(shotgun));
+}
+
+// The count in the header says how many steps play, from 0 to 65,535:
+// bytes behind them are not played, and a count the lump does not hold
+// makes it no speaker sound (RET and F3 refuse it as a digitised sound that
+// cannot be played).
+TEST_F(SpeakerSounds, TheCountSaysHowManyStepsPlayAndExport) {
+  const Bytes tones = {0, 40, 40, 0, 60, 1, 127, 0, 90, 90, 30, 0};
+  Bytes extra = SpeakerLump(tones);
+  extra.insert(extra.end(), 20, 70);  // loud bytes the count leaves out
+  // 32,768 steps (234 s): sounding at the start and the very end only.
+  Bytes many(32768, 0);
+  for (size_t i = 0; i < 20; ++i) many[i] = static_cast<uint8_t>(10 + 5 * i);
+  many.back() = 50;
+  Bytes beyond = SpeakerLump(tones);
+  beyond[2] = static_cast<uint8_t>(tones.size() + 1);  // one tone more than it holds
+  struct Case {
+    const char* what;
+    Bytes lump;
+    Bytes played;    // the steps RET and F3 sound
+    bool sound;      // a speaker sound at all
+    bool cutShort;   // RET is stopped by a key after half a second
+  };
+  const Case cases[] = {
+      {"count smaller than the data", extra, tones, true, false},
+      {"count of 32,768", SpeakerLump(many), many, true, true},
+      {"count larger than the data", beyond, {}, false, false},
+  };
+  record_ = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "DPTEST.WAV");
+    const Played played = Run({{"DPTEST", c.lump}}, Output::kSb, [&c](Driver& driver) {
+      // The next key only once the sound has played (or after half a
+      // second, to stop it).
+      driver.Key(13).presenter().AddPause(c.cutShort ? 500 : 1'000'000);
+      if (c.cutShort) driver.Key('x');
+      if (!c.sound) driver.Key(13);  // the message
+      driver.Extended(61).Key(13);
+      if (!c.sound) driver.Key(13);
+    });
+    ASSERT_GE(played.shots.size(), 2u);
+    EXPECT_EQ(Text(played.shots[0], 27, 8, 22), c.sound ? "Speaker Sound Resource" : "Sound Resource        ");
+    bool refused = false;
+    for (const Screen& shot : played.shots)
+      refused |= Text(shot, 18, 11, 44) == " \263      Error playing sound resource!     \263 ";
+    EXPECT_EQ(refused, !c.sound);
+    if (!c.sound) {
+      EXPECT_FALSE(fs::exists(dir_ / "DPTEST.WAV"));
+      continue;
+    }
+    // RET: every step of the count and nothing after it; cut short, the
+    // steps up to the key.
+    const size_t heard = c.cutShort ? 70 : c.played.size();
+    std::vector<Stretch> stretches = {played.Between(0, Bytes(c.played.begin(), c.played.begin() + heard))};
+    // F3: the whole sound from its first frame.
+    stretches.push_back({(dir_ / "DPTEST.WAV").string(), 0, -1, "0", c.played});
+    const std::vector<StepReport> reports = ProbeSteps(dir_, stretches);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].bad, 0);
+    EXPECT_EQ(reports[0].toneSteps, Count(Bytes(c.played.begin(), c.played.begin() + heard), true));
+    if (!c.cutShort) ExpectPlayedWhole(reports[0], c.played);
+    EXPECT_EQ(reports[1].bad, 0);
+    EXPECT_EQ(reports[1].toneSteps, Count(c.played, true));
+    EXPECT_GE(reports[1].endErrorMs, 0.0);
+    EXPECT_LE(reports[1].endErrorMs, 1000.0 / 22050);
+  }
+}
+
+// A typed ".VOC" name writes the same sound as a VOC file, as sox reads it.
+TEST_F(SpeakerSounds, ATypedVocNameGetsAVocOfTheSameSound) {
+  record_ = false;
+  Run({{"DPPISTOL", Freedoom2Lump("DPPISTOL")}}, Output::kNone,
+      [](Driver& driver) { driver.Extended(61).Key(13).Extended(61).Keys("pistol.voc\r"); });
+  const Bytes voc = dir_.Read("pistol.voc");
+  ASSERT_GE(voc.size(), 20u);
+  EXPECT_EQ(std::string(voc.begin(), voc.begin() + 19), "Creative Voice File");
+  // The rate a VOC can tell: 1,000,000 / (256 - 211).
+  EXPECT_EQ(std::stoi(Shell("soxi -r '" + (dir_ / "pistol.voc").string() + "'")), 22222);
+  for (const char* file : {"DPPISTOL.WAV", "pistol.voc"})
+    Shell("sox '" + (dir_ / file).string() + "' -t u8 '" + (dir_ / file).string() + ".u8'");
+  const Bytes fromWav = dir_.Read("DPPISTOL.WAV.u8");
+  EXPECT_GT(fromWav.size(), 1000u);
+  EXPECT_EQ(dir_.Read("pistol.voc.u8"), fromWav);
 }
 
 TEST_F(SpeakerSounds, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {

@@ -114,7 +114,10 @@ bool ClassifyGraphic(const WadDirEntry& entry) {
 bool ClassifySoundByName(const WadDirEntry& entry) {
   for (const char* prefix : {"DS", "DP"}) {
     if (!HasPrefix(entry.name, prefix)) continue;
-    if (PictureSizeX == 0 && PictureSizeY == int64_t{entry.size} - 4) {
+    // Format 0 and a count of up to 65,535 tones (unsigned) that the lump
+    // holds; bytes behind them do not make it something else.
+    const uint16_t tones = static_cast<uint16_t>(PictureSizeY);
+    if (PictureSizeX == 0 && entry.size >= 4 && tones <= int64_t{entry.size} - 4) {
       WriteType("Speaker Sound Resource         ");
       SpeakerFlag = 1;
       return true;

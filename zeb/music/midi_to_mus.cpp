@@ -42,7 +42,8 @@ uint32_t Be32(const uint8_t* p) {
 }
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
-// A variable-length number of at most four bytes; false when it runs off.
+// A variable-length number of at most four bytes; false when it runs off
+// or goes on past its fourth byte (a file may not hold such a number).
 bool ReadVarLength(const uint8_t* data, size_t end, size_t& pos, uint32_t& value) {
   value = 0;
   for (int i = 0; i < 4; ++i) {
@@ -51,30 +52,39 @@ bool ReadVarLength(const uint8_t* data, size_t end, size_t& pos, uint32_t& value
     value = value << 7 | (byte & 0x7F);
     if ((byte & 0x80) == 0) return true;
   }
-  return true;  // a longer number stops after four bytes, as readers do
+  return false;
 }
 
-// Reads one track's events; returns the tick where the track ends.
-uint64_t ReadTrack(const uint8_t* data, size_t pos, size_t end, uint32_t track, std::vector<MidiEvent>& events) {
-  uint64_t tick = 0;
+struct TrackEnd {
+  uint64_t tick = 0;     // where the track ends
+  bool damaged = false;  // it breaks off inside an event, or holds what no file may
+};
+
+// Reads one track's events, as far as they can be read.
+TrackEnd ReadTrack(const uint8_t* data, size_t pos, size_t end, uint32_t track, std::vector<MidiEvent>& events) {
+  TrackEnd result;
+  uint64_t& tick = result.tick;
   uint8_t running = 0;
   uint8_t port = 0;
+  // Every way out of the loop but the end of the chunk and the end-of-track
+  // event is damage.
+  result.damaged = true;
   while (pos < end) {
     uint32_t delta = 0;
-    if (!ReadVarLength(data, end, pos, delta) || pos >= end) break;
+    if (!ReadVarLength(data, end, pos, delta) || pos >= end) return result;
     tick += delta;
     uint8_t status = data[pos];
     if (status & 0x80) {
       ++pos;
     } else {
-      if (running == 0) break;  // data without a status: the track is damaged
+      if (running == 0) return result;  // data without a status
       status = running;
     }
     if (status < 0xF0) {
       running = status;
       const uint8_t type = status >> 4;
       const size_t needed = (type == 0xC || type == 0xD) ? 1 : 2;
-      if (end - pos < needed) break;
+      if (end - pos < needed) return result;
       const uint8_t a = data[pos] & 0x7F;
       const uint8_t b = needed == 2 ? data[pos + 1] & 0x7F : 0;
       pos += needed;
@@ -90,13 +100,13 @@ uint64_t ReadTrack(const uint8_t* data, size_t pos, size_t end, uint32_t track, 
       events.push_back(event);
     } else if (status == 0xF0 || status == 0xF7) {
       uint32_t length = 0;
-      if (!ReadVarLength(data, end, pos, length) || end - pos < length) break;
+      if (!ReadVarLength(data, end, pos, length) || end - pos < length) return result;
       pos += length;
     } else if (status == 0xFF) {
-      if (pos >= end) break;
+      if (pos >= end) return result;
       const uint8_t type = data[pos++];
       uint32_t length = 0;
-      if (!ReadVarLength(data, end, pos, length) || end - pos < length) break;
+      if (!ReadVarLength(data, end, pos, length) || end - pos < length) return result;
       if (type == 0x2F) break;
       if (type == 0x21 && length >= 1) port = data[pos];
       if (type == 0x51 && length >= 3) {
@@ -105,10 +115,11 @@ uint64_t ReadTrack(const uint8_t* data, size_t pos, size_t end, uint32_t track, 
       }
       pos += length;
     } else {
-      break;  // system common bytes do not belong in a file
+      return result;  // system common and real-time bytes do not belong in a file
     }
   }
-  return tick;
+  result.damaged = false;
+  return result;
 }
 
 // Score channels for the MIDI channels of every port: those of the first
@@ -187,7 +198,9 @@ class ScoreWriter {
   void Finish(double seconds) {
     const uint32_t delay = DelayTo(seconds);
     if (groupStart_ >= 0) CloseGroup(delay);
-    score_.push_back(kLastInGroup | kMusEnd << 4);
+    // No delay follows the end: its "last in group" bit stays clear, or a
+    // reader that takes the delay first reads past the score.
+    score_.push_back(kMusEnd << 4);
   }
 
  private:
@@ -247,15 +260,24 @@ bool Convert(const uint8_t* data, size_t size, std::vector<uint8_t>& score, bool
   std::vector<MidiEvent> events;
   uint64_t endTick = 0;
   uint32_t tracks = 0;
+  bool damaged = false;
   size_t pos = 8 + static_cast<size_t>(std::min<uint32_t>(headerLength, static_cast<uint32_t>(size)));
   while (pos < size && size - pos >= 8) {
     const uint32_t length = Be32(data + pos + 4);
     const size_t begin = pos + 8;
     const size_t end = begin + std::min<size_t>(length, size - begin);
-    if (std::memcmp(data + pos, "MTrk", 4) == 0) endTick = std::max(endTick, ReadTrack(data, begin, end, tracks++, events));
+    if (std::memcmp(data + pos, "MTrk", 4) == 0) {
+      const TrackEnd track = ReadTrack(data, begin, end, tracks++, events);
+      endTick = std::max(endTick, track.tick);
+      damaged |= track.damaged;
+    }
     pos = end;
   }
   if (tracks == 0) return false;
+  // A damaged file plays what could be read of it; where that is not a
+  // single note, it would become a silent score that passes for the piece.
+  if (damaged && std::none_of(events.begin(), events.end(), [](const MidiEvent& e) { return e.kind == Kind::kNoteOn; }))
+    return false;
   std::stable_sort(events.begin(), events.end(), [](const MidiEvent& x, const MidiEvent& y) {
     return x.tick != y.tick ? x.tick < y.tick : x.track < y.track;
   });

@@ -20,12 +20,13 @@ bool IsMidiFile(const uint8_t* data, size_t size);
 // past 15 melodic channels they share those of the first port.
 // Returns false, with the score empty, when the data is not a MIDI file of
 // format 0 or 1 or has no track. A track that claims more bytes than the file
-// holds, or that breaks off inside an event, is read as far as it goes.
+// holds, or that breaks off inside an event, is read as far as it goes; a
+// file so damaged that what can be read of it starts no note is refused.
 bool ConvertMidiToMus(const uint8_t* data, size_t size, std::vector<uint8_t>& score);
 
 enum class MidiToMusResult {
   kDone,
-  kNotMidi,          // not a MIDI file of format 0 or 1 with a track
+  kNotMidi,          // not a MIDI file of format 0 or 1 with a track, or unreadable
   kFormat2,          // independent patterns, not one piece
   kTooManyChannels,  // more melodic channels play than the score's 15
   kTooLong,          // the score would pass the 64 KB a MUS header can tell

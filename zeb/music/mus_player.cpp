@@ -292,7 +292,7 @@ const uint8_t* ProcessEvents(const uint8_t* p) {
     switch ((event >> 4) & 7) {
       case 0:
         if (!next(a)) return nullptr;
-        NoteOff(channel, a);
+        NoteOff(channel, a & 0x7F);
         break;
       case 1: {
         if (!next(a)) return nullptr;

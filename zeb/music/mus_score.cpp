@@ -52,6 +52,10 @@ bool MusScoreReader::Next(MusEvent& event) {
   const bool last = (byte & 0x80) != 0;
   switch (event.type) {
     case kMusRelease:
+      // The note in the low 7 bits, as for play-note; bit 7 means nothing.
+      if (!Take(event.a)) return false;
+      event.a &= 0x7F;
+      break;
     case kMusWheel:
     case kMusSystem:
       if (!Take(event.a)) return false;

@@ -75,10 +75,13 @@ bool ConvertMusToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>& mi
   std::fill(std::begin(velocity), std::end(velocity), kFirstVelocity);
   MusScoreReader reader(score, length);
   MusEvent event;
-  while (reader.Next(event) && event.type != kMusEnd) {
+  bool read = false;  // an event read whole, or the end
+  while (reader.Next(event)) {
+    read = true;
+    if (event.type == kMusEnd) break;
     const uint8_t channel = MidiChannelOfMus(event.channel);
     switch (event.type) {
-      case kMusRelease: track.Event({static_cast<uint8_t>(0x80 | channel), Data(event.a), 0x40}); break;
+      case kMusRelease: track.Event({static_cast<uint8_t>(0x80 | channel), event.a, 0x40}); break;
       case kMusPlay:
         if (event.hasVolume) velocity[event.channel] = Data(event.b);
         track.Event({static_cast<uint8_t>(0x90 | channel), event.a, velocity[event.channel]});
@@ -108,6 +111,9 @@ bool ConvertMusToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>& mi
     }
     track.Wait(event.delayAfter);
   }
+  // A score that breaks off in its first event or delay holds nothing to
+  // write: an empty file would pass for the piece.
+  if (!read) return false;
   track.Event({0xFF, 0x2F, 0x00});
 
   midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, kTicksPerQuarter >> 8, kTicksPerQuarter & 0xFF, 'M', 'T', 'r', 'k'};

@@ -15,7 +15,7 @@ namespace zeb {
 // volume takes the channel's last one (100 at the start, as the player
 // does). The track ends at the end event, or where the score breaks off.
 // False, with midi empty, when the data is not a MUS resource whose score
-// lies inside it.
+// lies inside it, or when the score breaks off in its first event or delay.
 bool ConvertMusToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>& midi);
 
 // MIDI channel of a MUS channel, and the reverse.

@@ -6,6 +6,12 @@ namespace zeb::platform {
 
 void Clock::Remove(TimedDevice* device) { std::erase(devices_, device); }
 
+int64_t Clock::NextEventTime() const {
+  int64_t earliest = kNever;
+  for (const TimedDevice* device : devices_) earliest = std::min(earliest, device->NextEventTime());
+  return earliest;
+}
+
 void Clock::AdvanceTo(int64_t target) {
   for (;;) {
     TimedDevice* due = nullptr;

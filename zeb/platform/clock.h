@@ -43,6 +43,8 @@ class Clock {
   // target (or stays where it is when it is already further).
   void AdvanceTo(int64_t target);
   void Advance(int64_t nanoseconds) { AdvanceTo(now_ + nanoseconds); }
+  // The time of the earliest event of any device, kNever for none.
+  int64_t NextEventTime() const;
   // Back to time 0; the devices stay.
   void Reset() { now_ = 0; }
 

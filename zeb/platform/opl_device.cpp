@@ -27,8 +27,33 @@ uint8_t OplDevice::In(uint16_t port) {
   const Window* window = Find(port);
   if (window == nullptr) return 0xFF;
   clock_.Advance(kOplStatusReadTime);
+  return Status(*window, port);
+}
+
+uint8_t OplDevice::InRepeated(uint16_t port, int times) {
+  const Window* window = Find(port);
+  if (window == nullptr || times <= 0) return 0xFF;
+  // The player waits out every register write with dozens of status reads.
+  // Between two events of the clock they change nothing but the time (the
+  // chips' timers are a function of it): those are taken in one step, and a
+  // read that reaches an event is made as a single read.
+  while (times > 0) {
+    const int64_t quiet = (clock_.NextEventTime() - clock_.Now() - 1) / kOplStatusReadTime;
+    const int64_t skipped = std::min<int64_t>(quiet, times);
+    if (skipped > 0) {
+      clock_.Advance(skipped * kOplStatusReadTime);
+      times -= static_cast<int>(skipped);
+    } else {
+      clock_.Advance(kOplStatusReadTime);
+      --times;
+    }
+  }
+  return Status(*window, port);
+}
+
+uint8_t OplDevice::Status(const Window& window, uint16_t port) {
   for (size_t i = 0; i < chips_.size(); ++i)
-    if (window->chipMask & (1u << i)) return chips_[i]->Read(port - window->first, clock_.Now());
+    if (window.chipMask & (1u << i)) return chips_[i]->Read(port - window.first, clock_.Now());
   return 0xFF;
 }
 

@@ -37,6 +37,7 @@ class OplDevice : public PortDevice, public AudioSource {
   ~OplDevice() override;
 
   uint8_t In(uint16_t port) override;
+  uint8_t InRepeated(uint16_t port, int times) override;
   void Out(uint16_t port, uint8_t value) override;
 
   OplChip& chip(size_t index) { return *chips_[index]; }
@@ -47,6 +48,8 @@ class OplDevice : public PortDevice, public AudioSource {
 
  private:
   const Window* Find(uint16_t port) const;
+  // What a read at the port answers now.
+  uint8_t Status(const Window& window, uint16_t port);
   PortBus& bus_;
   Clock& clock_;
   AudioMixer& mixer_;

@@ -155,9 +155,7 @@ uint8_t InPort(uint16_t port) {
 uint8_t InPortRepeated(uint16_t port, int times) {
   PcHardware& hardware = Hardware();
   Lock lock(hardware.mutex);
-  uint8_t value = 0xFF;
-  for (int i = 0; i < times; ++i) value = hardware.bus.In(port);
-  return value;
+  return hardware.bus.InRepeated(port, times);
 }
 
 void OutPort(uint16_t port, uint8_t value) {

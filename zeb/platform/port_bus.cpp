@@ -38,6 +38,11 @@ uint8_t PortBus::In(uint16_t port) {
   return device != nullptr ? device->In(port) : 0xFF;
 }
 
+uint8_t PortBus::InRepeated(uint16_t port, int times) {
+  PortDevice* device = Find(port);
+  return device != nullptr ? device->InRepeated(port, times) : 0xFF;
+}
+
 void PortBus::Out(uint16_t port, uint8_t value) {
   if (PortDevice* device = Find(port)) device->Out(port, value);
 }

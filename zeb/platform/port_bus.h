@@ -26,6 +26,15 @@ class PortDevice {
   virtual ~PortDevice() = default;
   virtual uint8_t In(uint16_t port) = 0;
   virtual void Out(uint16_t port, uint8_t value) = 0;
+  // The last of times reads in a row (a delay loop on a status port), FFh
+  // for none. A device may take them faster than one by one, as long as
+  // the answer, the time they cost and the events that run meanwhile stay
+  // those of single reads.
+  virtual uint8_t InRepeated(uint16_t port, int times) {
+    uint8_t value = 0xFF;
+    for (int i = 0; i < times; ++i) value = In(port);
+    return value;
+  }
 };
 
 class PortBus {
@@ -36,6 +45,7 @@ class PortBus {
   void Unmap(PortDevice* device);
 
   uint8_t In(uint16_t port);
+  uint8_t InRepeated(uint16_t port, int times);
   void Out(uint16_t port, uint8_t value);
 
  private:

@@ -52,15 +52,19 @@ uint8_t HighByte(int32_t sum, int channels) {
 std::vector<uint8_t> EncodeSoundLump(uint16_t rate, const uint8_t* samples, size_t count) {
   std::vector<uint8_t> lump(kSoundLumpHeader + count);
   Filler out(lump);
-  out.Le(3, 2);
+  out.Le(kSoundLumpFormat, 2);
   out.Le(rate, 2);
   out.Le(static_cast<uint32_t>(count), 4);
   out.Bytes(samples, count);
   return lump;
 }
 
+bool IsSoundLump(const uint8_t* lump, size_t size) {
+  return size >= kSoundLumpHeader && LoadLe16(lump) == kSoundLumpFormat;
+}
+
 bool DecodeSoundLump(const uint8_t* lump, size_t size, Sound& sound) {
-  if (size < kSoundLumpHeader) return false;
+  if (!IsSoundLump(lump, size)) return false;
   sound.rate = LoadLe16(lump + 2);
   size_t count = std::min<size_t>(LoadLe32(lump + 4), size - kSoundLumpHeader);
   sound.samples.assign(lump + kSoundLumpHeader, lump + kSoundLumpHeader + count);

@@ -16,10 +16,16 @@ struct Sound {
   std::vector<uint8_t> samples;
 };
 
+constexpr uint16_t kSoundLumpFormat = 3;
+
 // The lump with its 8-byte header.
 std::vector<uint8_t> EncodeSoundLump(uint16_t rate, const uint8_t* samples, size_t count);
+// Whether the data begins with a whole header of the sound format. What
+// else a sound's name may stand for (a speaker sound whose count passes its
+// data, a lump cut short) has no rate or samples to play.
+bool IsSoundLump(const uint8_t* lump, size_t size);
 // Rate and samples of a lump; the count is cut to the bytes the lump holds.
-// False when the lump is shorter than its header.
+// False when the lump is no sound (IsSoundLump).
 bool DecodeSoundLump(const uint8_t* lump, size_t size, Sound& sound);
 
 // A canonical 44-byte-header WAV of unsigned 8-bit mono samples, followed by

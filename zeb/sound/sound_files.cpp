@@ -14,7 +14,9 @@ namespace zeb {
 
 namespace {
 
-constexpr int16_t kErrorWriting = 3;
+constexpr int16_t kErrorWriting = 3, kErrorPlaying = 5;
+// The rate RET plays a sound whose header gives 0 at (SoundReload).
+constexpr uint32_t kRateOfRateZero = 11025;
 
 // 'V' or 'W' from the first "." followed by one of them, else 0.
 char SoundFormatOfName(const char* name) {
@@ -47,24 +49,32 @@ void WriteWholeSoundFile(DosFile& file, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> CurrentLumpBytes() {
+std::vector<uint8_t> CurrentLumpBytes(size_t limit) {
   if (!OpenWad || CurrentEntry < 0 || CurrentEntry >= static_cast<int>(ResourceDirectory.size())) return {};
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
-  std::vector<uint8_t> lump(static_cast<size_t>(std::max<int32_t>(entry.size, 0)));
+  std::vector<uint8_t> lump(std::min(static_cast<size_t>(std::max<int32_t>(entry.size, 0)), limit));
   if (!OpenWad->Seek(entry.offset)) return {};
   lump.resize(OpenWad->Read(lump.data(), lump.size()));
   return lump;
 }
 
+std::vector<uint8_t> CurrentSpeakerLumpBytes() { return CurrentLumpBytes(sound::kSpeakerHeaderBytes + UINT16_MAX); }
+
 void WriteSoundFile() {
+  const std::vector<uint8_t> lump = CurrentLumpBytes();
+  sound::Sound sound;
+  if (!sound::DecodeSoundLump(lump.data(), lump.size(), sound)) {
+    // What RET cannot play is not written either.
+    ShowMessage(kErrorPlaying);
+    return;
+  }
+  // As RET plays a rate of 0.
+  if (sound.rate == 0) sound.rate = kRateOfRateZero;
   auto file = DosFile::Open(FirstFieldText, "wb+");
   if (!file) {
     ShowMessage(kErrorWriting);
     return;
   }
-  const std::vector<uint8_t> lump = CurrentLumpBytes();
-  sound::Sound sound;
-  sound::DecodeSoundLump(lump.data(), lump.size(), sound);
   char format = SoundFormatOfName(FirstFieldText);
   if (format == 0) format = Settings[kPrimarySoundFormat] == 2 ? 'V' : 'W';
   const std::vector<uint8_t> bytes = format == 'V'
@@ -79,10 +89,13 @@ void WriteSpeakerSoundFile() {
     ShowMessage(kErrorWriting);
     return;
   }
-  const std::vector<uint8_t> lump = CurrentLumpBytes();
+  const std::vector<uint8_t> lump = CurrentSpeakerLumpBytes();
   const std::vector<uint8_t> samples =
       sound::RenderSpeakerSound(sound::DecodeSpeakerLump(lump.data(), lump.size()), sound::kSpeakerWavRate);
-  WriteWholeSoundFile(*file, sound::EncodeWav(sound::kSpeakerWavRate, samples.data(), samples.size()));
+  // A typed VOC name gets a VOC of the same sound.
+  const bool voc = SoundFormatOfName(FirstFieldText) == 'V';
+  WriteWholeSoundFile(*file, voc ? sound::EncodeVoc(sound::kSpeakerWavRate, samples.data(), samples.size())
+                                 : sound::EncodeWav(sound::kSpeakerWavRate, samples.data(), samples.size()));
 }
 
 size_t ReadWavFile(sound::Sound& sound) {

@@ -12,6 +12,7 @@
 #include "zeb/platform/machine.h"
 #include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/pc_io.h"
+#include "zeb/sound/sound_codecs.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/screen.h"
 #include "zeb/view/viewers.h"
@@ -116,16 +117,26 @@ void PlaySound() {
   uint16_t rate = 0;
   uint32_t count = 0;
   uint32_t available = 0;
+  bool sound = false;
   if (OpenWad && CurrentEntry >= 0 && CurrentEntry < static_cast<int>(ResourceDirectory.size())) {
     const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
-    // Only the lump's own bytes are read: a header cut short reads as zeros,
-    // and a count beyond the lump is cut to what it holds.
+    // Only the lump's own bytes are read, and a count beyond the lump is
+    // cut to what it holds.
     uint8_t header[kSoundHeaderBytes] = {};
     const size_t size = static_cast<size_t>(std::max<int32_t>(entry.size, 0));
-    if (OpenWad->Seek(entry.offset)) OpenWad->Read(header, std::min<size_t>(size, sizeof header));
+    const size_t got = OpenWad->Seek(entry.offset) ? OpenWad->Read(header, std::min<size_t>(size, sizeof header)) : 0;
+    sound = sound::IsSoundLump(header, got);
     rate = platform::LoadLe16(header + 2);
     available = static_cast<uint32_t>(size > kSoundHeaderBytes ? size - kSoundHeaderBytes : 0);
     count = std::min(platform::LoadLe32(header + 4), available);
+  }
+  // A lump cut short or in another format has nothing to play (and F3
+  // nothing to write): said, not passed over.
+  if (!sound) {
+    ShowMessage(5);
+    DrawDirectoryScreen();
+    DrawDirectoryList();
+    return;
   }
   const uint16_t reload = SoundReload(rate);
   if (Settings[kSoundOutputSB] == 1) {

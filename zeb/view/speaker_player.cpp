@@ -68,7 +68,7 @@ void PlaySpeakerTones(const std::vector<uint8_t>& tones) {
 
 void PlaySpeakerSound() {
   DrawSoundBox();
-  const std::vector<uint8_t> lump = CurrentLumpBytes();
+  const std::vector<uint8_t> lump = CurrentSpeakerLumpBytes();
   PlaySpeakerTones(sound::DecodeSpeakerLump(lump.data(), lump.size()));
   DrawDirectoryScreen();
   DrawDirectoryList();
