@@ -11,6 +11,7 @@
 #include "zeb/batch/batch_files.h"
 #include "zeb/core/startup.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/temp_file_name.h"
 
 namespace zeb {
 
@@ -57,7 +58,7 @@ class Builder {
     bool closed = file_->Close();
     file_.reset();
     if (!closed) {
-      platform::DosDelete(batch::kTempName);
+      platform::DosDelete(platform::kTempFileName);
       Stop("\360 Error writing output file.\n");
     }
   }

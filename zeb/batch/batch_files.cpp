@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "zeb/platform/machine.h"
+#include "zeb/platform/temp_file_name.h"
 
 namespace zeb::batch {
 
-const char kTempName[] = "ZEB.TMP";
 std::string DoneMessage;
 
 namespace {
@@ -209,7 +209,7 @@ std::unordered_map<std::string_view, int32_t> FirstIndexByName(int32_t first, in
 }
 
 std::unique_ptr<DosFile> CreateTempOutput() {
-  std::unique_ptr<DosFile> file = DosFile::Open(kTempName, "wb");
+  std::unique_ptr<DosFile> file = DosFile::Open(platform::kTempFileName, "wb");
   // OutputFile collects the writes: the stream would only split them.
   if (file) file->Unbuffered();
   return file;
@@ -219,7 +219,7 @@ void DiscardTempOutput(std::unique_ptr<DosFile>& output) {
   if (!output) return;
   output->Close();
   output.reset();
-  platform::DosDelete(kTempName);
+  platform::DosDelete(platform::kTempFileName);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -15,7 +15,6 @@
 namespace zeb::batch {
 
 constexpr int kRecordSize = kDirectoryRecordSize;
-extern const char kTempName[];  // "ZEB.TMP"
 
 // The file being written, collected into large writes. Resource data is
 // read from its file straight into the collection; resources that lie one

@@ -157,7 +157,7 @@ int16_t MergePwad() {
   int64_t pwadDirectory = pwad.offset;
   const bool directoryAtEnd = pwad.offset + static_cast<int64_t>(pwad.count) * kRecordSize >= pwad.fileLength;
   if ((pwadCount > pwad.count && !directoryAtEnd) || pwad.offset < 12) pwadDirectory = pwad.fileLength;
-  if (newIwadDirectory > INT32_MAX || pwadDirectory + static_cast<int64_t>(pwadRecords.size()) > INT32_MAX)
+  if (newIwadDirectory < 0 || pwadUndo.length() < 0 || newIwadDirectory > INT32_MAX || pwadDirectory + static_cast<int64_t>(pwadRecords.size()) > INT32_MAX)
     return MergeFailed("\360 Error writing output file.\n");
 
   // Everything new is written first and the IWAD's header last, so that the

@@ -10,6 +10,7 @@
 #include "zeb/batch/batch.h"
 #include "zeb/batch/batch_files.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/temp_file_name.h"
 
 namespace zeb {
 
@@ -90,7 +91,7 @@ int16_t CleanWad() {
   bool closed = file->Close();
   file.reset();
   if (!closed) {
-    platform::DosDelete(batch::kTempName);
+    platform::DosDelete(platform::kTempFileName);
     Pc().ConsoleWrite("\n\360 Error writing output file.\n");
     return 0;
   }

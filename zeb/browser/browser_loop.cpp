@@ -167,11 +167,11 @@ void CommandKeys(int& code, bool alt) {
     code = kCleared;
   }
   if (AltKey(code, alt, kAltT, 't')) {
-    JumpToResource("TEXT", 8);
+    JumpToResource("TEXT", message::kNoTextureResource);
     code = kCleared;
   }
   if (AltKey(code, alt, kAltP, 'p')) {
-    JumpToResource("PNAMES", 13);
+    JumpToResource("PNAMES", message::kNoPnamesResource);
     code = kCleared;
   }
   switch (code) {

@@ -78,7 +78,7 @@ void DeleteMarked() {
       ResourceDirectory[static_cast<size_t>(current)].mark = 0;
       MarkedCount = 0;
     }
-    ShowMessage(3);
+    ShowMessage(message::kErrorWriting);
     return;
   }
 
@@ -122,7 +122,7 @@ void RenameResource() {
 }
 
 void ApplyRename(const char* text) {
-  if (NameExists(text)) ShowMessage(17);  // renamed all the same
+  if (NameExists(text)) ShowMessage(message::kResourceExists);  // renamed all the same
 
   WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentIndex())];
   char oldName[9];
@@ -134,7 +134,7 @@ void ApplyRename(const char* text) {
 
   if (!WriteDirectoryRecords(AllEntries())) {
     std::memcpy(entry.name, oldName, sizeof oldName);
-    ShowMessage(3);
+    ShowMessage(message::kErrorWriting);
   }
   DrawDirectoryScreen();
   DrawDirectoryList();

@@ -33,7 +33,7 @@ void LoadWad() {
     if (name.find('.') == std::string::npos) name += ".WAD";
     AuxFile = DosFile::Open(name, "rb+");
     if (!AuxFile) {
-      ShowMessage(2);
+      ShowMessage(message::kErrorReading);
       continue;
     }
     // The stream just opened becomes the open WAD: no second open that

@@ -47,7 +47,7 @@ void ShowOrPlayResource() {
     // What no viewer takes may still be a map's marker or one of its lumps.
     if (GraphicKind == 0 && SoundFlag == 0 && SpeakerFlag == 0 && MusicFlag == 0 && TextScreenFlag == 0 &&
         !ShowLevelMap())
-      ShowMessage(1);
+      ShowMessage(message::kCannotShow);
     if (GraphicKind != 0) ShowGraphic();
     const bool soundOutput = Settings[kSoundOutputSB] == 1 || Settings[kSoundOutputSP] == 1;
     if (SoundFlag != 0 && soundOutput) PlaySound();
@@ -82,7 +82,7 @@ void ExportByKind() {
   else if (MusicFlag != 0)
     ExportMusic();
   else
-    ShowMessage(4);
+    ShowMessage(message::kCannotExport);
 }
 
 }  // namespace zeb

@@ -9,6 +9,7 @@
 
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/dos_file.h"
+#include "zeb/platform/vga_size.h"
 #include "zeb/platform/zero_pages.h"
 
 namespace zeb {
@@ -22,7 +23,7 @@ struct FileListEntry {
   uint32_t key = 0;
 };
 
-constexpr size_t kWorkBufferSize = 64000;
+constexpr size_t kWorkBufferSize = platform::kVgaBytes;
 constexpr size_t kCopyBufferSize = 32000;
 
 extern std::unique_ptr<DosFile> OpenWad;

@@ -141,7 +141,7 @@ void SetupScreen() {
     const uint8_t key = pc.ReadKey();
     if (key == kEscape) break;  // the changes stay for this run
     if (key == kReturn) {
-      if (!WriteSettings()) ShowMessage(3);
+      if (!WriteSettings()) ShowMessage(message::kErrorWriting);
       break;
     }
     if (key == kLeft || key == kRight) {

@@ -14,6 +14,7 @@
 #include "zeb/platform/machine.h"
 #include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/presenter.h"
+#include "zeb/platform/temp_file_name.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/view/palettes.h"
 
@@ -37,21 +38,41 @@ constexpr const char* kIwadNames[] = {"DOOM2.WAD", "DOOM.WAD", "HERETIC.WAD"};
 // What the process returns; a failure sets it before the run ends.
 ExitStatus exitStatus = kExitDone;
 
+// What an option of the command line does.
+enum class OptionAction { kBrowseFile, kClean, kAddSprites, kAddFlats, kMerge, kRestore, kHelp };
+
+struct CommandOption {
+  const char* word;
+  OptionAction action;
+  const char* help;  // its lines in the help
+};
+
+// The options, in the help's order. The first word of the command line
+// found here decides the run; other words are passed over.
+constexpr CommandOption kOptions[] = {
+    {"-file", OptionAction::kBrowseFile, " ZEB -file wadfile.wad    Use alternate WAD file.\n"},
+    {"-c", OptionAction::kClean, " ZEB -c wadfile.wad       WAD cleaner.\n"},
+    {"-as", OptionAction::kAddSprites, " ZEB -as wadfile.wad      Add sprites to PWAD.\n"},
+    {"-af", OptionAction::kAddFlats, " ZEB -af wadfile.wad      Add flats to PWAD.\n"},
+    {"-merge", OptionAction::kMerge,
+     " ZEB -merge wadfile.wad   Merge a PWAD into your IWAD file. Will only combine\n"
+     "                          both directories.\n"
+     "                          Note: You must add this PWAD when starting!\n"},
+    {"-restore", OptionAction::kRestore, " ZEB -restore             Restores your IWAD after merging.\n"},
+    {"-?", OptionAction::kHelp, " ZEB -?                   Show this help.\n"},
+};
+
+const CommandOption* FindOption(const std::string& word) {
+  for (const CommandOption& option : kOptions)
+    if (word == option.word) return &option;
+  return nullptr;
+}
+
 void PrintHelp() {
   auto& pc = Pc();
   pc.ConsoleWrite("\nValid commands are:\n");
-  pc.ConsoleWrite(
-      " ZEB -file wadfile.wad    Use alternate WAD file.\n ZEB -c wadfile.wad       WAD cleaner.\n");
-  pc.ConsoleWrite(
-      " ZEB -as wadfile.wad      Add sprites to PWAD.\n ZEB -af wadfile.wad      Add flats to PWAD.\n");
-  pc.ConsoleWrite(
-      " ZEB -merge wadfile.wad   Merge a PWAD into your IWAD file. Will only combine\n"
-      "                          both directories.\n"
-      "                          Note: You must add this PWAD when starting!\n");
-  pc.ConsoleWrite(" ZEB -restore             Restores your IWAD after merging.\n");
-  pc.ConsoleWrite(
-      " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
-      "parameters.\n");
+  for (const CommandOption& option : kOptions) pc.ConsoleWrite(option.help);
+  pc.ConsoleWrite("\nOr just copy ZEB in your Doom directory and start without parameters.\n");
   pc.ConsoleWrite("\nExit status: 0 done, 1 failed, 2 wrong command line, 3 WAD file not found.\n");
 }
 
@@ -68,11 +89,11 @@ void ReplaceWithTemp(const std::string& name) {
   // One rename over the target, made only once "ZEB.TMP" is complete: the
   // old file stays whole until the new one takes its name. Success is told
   // only when that worked; otherwise the half-way file goes.
-  if (platform::DosReplace(batch::kTempName, name)) {
+  if (platform::DosReplace(platform::kTempFileName, name)) {
     Pc().ConsoleWrite(batch::DoneMessage.c_str());
     return;
   }
-  platform::DosDelete(batch::kTempName);
+  platform::DosDelete(platform::kTempFileName);
   Pc().ConsoleWrite("\360 Error writing output file.\n");
   exitStatus = kExitFailed;
 }
@@ -109,7 +130,7 @@ void RunBatchMerge(const std::string* name) {
 void RunBatchClean(const std::string* name) {
   if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
   // The output is created over "ZEB.TMP": it cannot be the input too.
-  if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid input file.\n", kExitUsage);
+  if (batch::SameFile(*name, platform::kTempFileName)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb+");
   if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
   AllocateWorkBuffers();
@@ -123,7 +144,7 @@ void RunBatchClean(const std::string* name) {
 void RunBatchAdd(const std::string* name, bool sprites) {
   if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n", kExitNoWad);
   if (!NameAccepted(name)) Stop("\360 Invalid in/output file.\n", kExitUsage);
-  if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid in/output file.\n", kExitUsage);
+  if (batch::SameFile(*name, platform::kTempFileName)) Stop("\360 Invalid in/output file.\n", kExitUsage);
   AuxFile = DosFile::Open(*name, "rb");
   if (!AuxFile) Stop("\360 Error reading input file.\n", kExitNoWad);
   // The result replaces the named file: it must not be the IWAD.
@@ -150,28 +171,17 @@ void OpenGivenFile(const std::string* name) {
 // True when a batch option has run, which ends the run.
 bool ScanCommandLine(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
+    const CommandOption* option = FindOption(arguments[i]);
+    if (option == nullptr) continue;
     const std::string* name = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
-    if (option == "-?") return false;
-    if (option == "-restore") {
-      RunBatchRestore();
-      return true;
-    }
-    if (option == "-merge") {
-      RunBatchMerge(name);
-      return true;
-    }
-    if (option == "-c") {
-      RunBatchClean(name);
-      return true;
-    }
-    if (option == "-as" || option == "-af") {
-      RunBatchAdd(name, option == "-as");
-      return true;
-    }
-    if (option == "-file") {
-      OpenGivenFile(name);
-      return false;
+    switch (option->action) {
+      case OptionAction::kHelp: return false;
+      case OptionAction::kRestore: RunBatchRestore(); return true;
+      case OptionAction::kMerge: RunBatchMerge(name); return true;
+      case OptionAction::kClean: RunBatchClean(name); return true;
+      case OptionAction::kAddSprites: RunBatchAdd(name, true); return true;
+      case OptionAction::kAddFlats: RunBatchAdd(name, false); return true;
+      case OptionAction::kBrowseFile: OpenGivenFile(name); return false;
     }
   }
   // No option: the help is printed, as for a wrong command line.
@@ -184,7 +194,7 @@ void InteractiveStart() {
   ScreenSaved = 1;
   std::memcpy(ScreenSave.data(), pc.textMemory, platform::kTextBytes);
   if (!FileGiven) {
-    if (!SearchIwad()) Terminate(2);
+    if (!SearchIwad()) Terminate(kErrorNoIwad);
     ReadPNames = 1;
     ReadWadDirectory();
   }
@@ -206,7 +216,7 @@ void Run(const std::vector<std::string>& arguments) {
     SecondDirectory.clear();
     ScreenSave.assign(platform::kTextBytes, 0);
   } catch (const std::bad_alloc&) {
-    Terminate(3);
+    Terminate(kErrorNoMemory);
   }
   std::memset(CurrentPicturePalette, 0, sizeof CurrentPicturePalette);
   LastOutfileName.clear();
@@ -266,7 +276,7 @@ void AllocateWorkBuffers() {
     CopyBuffer = {};
     CopyBuffer = platform::ZeroPageBytes(kCopyBufferSize);
   } catch (const std::bad_alloc&) {
-    Terminate(3);
+    Terminate(kErrorNoMemory);
   }
 }
 
@@ -313,7 +323,7 @@ void EndRun(int16_t code) {
   ResourceDirectory = {};
   SecondDirectory = {};
   if (code != 0) pc.ConsolePrintf("\360 Abnormal termination. Error #%d!\n", code);
-  if (code == 2) PrintIwadSearch();
+  if (code == kErrorNoIwad) PrintIwadSearch();
   if (!StartDirectory.empty()) platform::DosChangeDirectory(StartDirectory);
   OpenWad.reset();
   if (MusicPlaying) StopMusic();
@@ -323,8 +333,8 @@ void EndRun(int16_t code) {
 }  // namespace
 
 void Terminate(int16_t code) {
-  if (code == 2) exitStatus = kExitNoWad;
-  if (code == 3) exitStatus = kExitFailed;
+  if (code == kErrorNoIwad) exitStatus = kExitNoWad;
+  if (code == kErrorNoMemory) exitStatus = kExitFailed;
   EndRun(code);
   throw ProgramEnd{};
 }
@@ -338,12 +348,8 @@ void TerminateFailed(ExitStatus status) {
 bool ReachesBrowser(const std::vector<std::string>& arguments) {
   // The same order as ScanCommandLine: the first option it acts on decides.
   if (arguments.empty()) return true;
-  for (const std::string& option : arguments) {
-    if (option == "-?" || option == "-restore" || option == "-merge" || option == "-c" || option == "-as" ||
-        option == "-af")
-      return false;
-    if (option == "-file") return true;
-  }
+  for (const std::string& word : arguments)
+    if (const CommandOption* option = FindOption(word)) return option->action == OptionAction::kBrowseFile;
   return false;  // only unknown words: the help
 }
 
@@ -361,7 +367,7 @@ int ZebMain(const std::vector<std::string>& arguments) {
     // Out of memory anywhere ends as DOS programs ended then, after the
     // screen is put back.
     try {
-      Terminate(3);
+      Terminate(kErrorNoMemory);
     } catch (const ProgramEnd&) {
     }
   }

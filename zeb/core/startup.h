@@ -17,10 +17,13 @@ int ZebMain(const std::vector<std::string>& arguments);
 // batch operation or the help), the only place that plays sound or music.
 bool ReachesBrowser(const std::vector<std::string>& arguments);
 
+// The error numbers of "Abnormal termination. Error #n!".
+constexpr int16_t kErrorNoIwad = 2;    // the files looked for are named; exit status kExitNoWad
+constexpr int16_t kErrorNoMemory = 3;  // exit status kExitFailed
+
 // Ends the run: restores the screen, releases the buffers, returns to the
-// start directory, closes the WAD and stops the music. Code 2: no IWAD (the
-// files looked for are named; exit status kExitNoWad); 3: no memory
-// (kExitFailed). Never returns (it unwinds to ZebMain).
+// start directory, closes the WAD and stops the music; a code other than 0
+// is reported as an error number. Never returns (it unwinds to ZebMain).
 [[noreturn]] void Terminate(int16_t code);
 // Ends the run as Terminate(0) does, after a failure whose message the
 // caller has printed; the process exits with status.

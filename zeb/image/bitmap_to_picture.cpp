@@ -5,6 +5,8 @@
 #include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/temp_file_name.h"
+#include "zeb/platform/vga_size.h"
 
 namespace zeb {
 
@@ -12,8 +14,8 @@ namespace {
 
 constexpr uint8_t kTransparent = 247;
 constexpr uint8_t kEndOfColumn = 0xFF;
-constexpr int kBitmapWidth = 320;
-constexpr int kBitmapHeight = 200;
+constexpr int kBitmapWidth = platform::kVgaWidth;
+constexpr int kBitmapHeight = platform::kVgaHeight;
 
 void PutLe16(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>(value));
@@ -24,7 +26,7 @@ void PutLe16(std::vector<uint8_t>& out, int value) {
 }  // namespace
 
 void BitmapToPicture(int16_t width, int16_t height, int16_t leftOffset, int16_t topOffset) {
-  auto file = DosFile::Open("ZEB.TMP", "wb+");
+  auto file = DosFile::Open(platform::kTempFileName, "wb+");
   if (!file) return;
   const uint8_t* bitmap = WorkBufferA.data();
   std::vector<uint8_t> out;

@@ -5,14 +5,15 @@
 
 #include "zeb/core/globals.h"
 #include "zeb/image/image_readers.h"
+#include "zeb/platform/vga_size.h"
 #include "zeb/ui/line_editor.h"
 
 namespace zeb {
 
 namespace {
 
-constexpr int kBitmapWidth = 320;
-constexpr int kBitmapHeight = 200;
+constexpr int kBitmapWidth = platform::kVgaWidth;
+constexpr int kBitmapHeight = platform::kVgaHeight;
 constexpr int kTableSize = 4096;
 
 // The four passes of an interlaced image (GIF89a, appendix E) and, last,

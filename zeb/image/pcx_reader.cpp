@@ -2,6 +2,7 @@
 
 #include "zeb/core/globals.h"
 #include "zeb/image/image_readers.h"
+#include "zeb/platform/vga_size.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/platform/little_endian.h"
 
@@ -9,8 +10,8 @@ namespace zeb {
 
 namespace {
 
-constexpr int kBitmapWidth = 320;
-constexpr int kBitmapHeight = 200;
+constexpr int kBitmapWidth = platform::kVgaWidth;
+constexpr int kBitmapHeight = platform::kVgaHeight;
 constexpr int kChunkSize = 1024;
 constexpr int kPaletteTrailer = 769;
 constexpr int kDataStart = 128;
@@ -62,6 +63,7 @@ int ReadPcxFile(uint8_t* bitmap) {
   auto file = DosFile::Open(SelectedFileName, "rb+");
   if (!file) return -1;
   int64_t length = file->Length();
+  if (length < 0) return -1;
   uint8_t header[68];
   if (file->Read(header, sizeof header) != sizeof header) return -1;
   auto word = [&](int at) { return platform::LoadLe16(header + at); };

@@ -11,13 +11,15 @@
 
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
+#include "zeb/platform/big_endian.h"
+#include "zeb/platform/vga_size.h"
 
 namespace zeb {
 
 namespace {
 
-constexpr int kBitmapWidth = 320;
-constexpr int kBitmapHeight = 200;
+constexpr int kBitmapWidth = platform::kVgaWidth;
+constexpr int kBitmapHeight = platform::kVgaHeight;
 // Ancillary chunks other than grAb are skipped unread; these bound what one
 // may cost even so.
 constexpr png_alloc_size_t kChunkBytesLimit = 64 * 1024;
@@ -58,8 +60,7 @@ class ChunkCheck {
         for (size_t i = 0; i < length && filled_ < 4; ++i) header_[filled_++] = data[i];
         if (filled_ == 4) {
           filled_ = 0;
-          const uint32_t stored =
-              static_cast<uint32_t>(header_[0]) << 24 | header_[1] << 16 | header_[2] << 8 | header_[3];
+          const uint32_t stored = platform::LoadBe32(header_);
           lastIntact_ = !watched_ || stored == crc_;
           if (!lastIntact_ && std::memcmp(type_, "tRNS", 4) == 0) damagedTransparency_ = true;
         }
@@ -107,9 +108,7 @@ void ReadFromFile(png_structp png, png_bytep data, size_t length) {
   decoded->check.Saw(png, data, length);
 }
 
-int32_t BigEndian32(const uint8_t* bytes) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
-}
+int32_t BigEndian32(const uint8_t* bytes) { return static_cast<int32_t>(platform::LoadBe32(bytes)); }
 
 int16_t Clamped16(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
 

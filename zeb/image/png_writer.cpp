@@ -10,14 +10,16 @@
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
 #include "zeb/image/wad_palette.h"
+#include "zeb/platform/big_endian.h"
+#include "zeb/platform/vga_size.h"
 #include "zeb/ui/line_editor.h"
 
 namespace zeb {
 
 namespace {
 
-constexpr int kBitmapWidth = 320;
-constexpr int kBitmapHeight = 200;
+constexpr int kBitmapWidth = platform::kVgaWidth;
+constexpr int kBitmapHeight = platform::kVgaHeight;
 
 [[noreturn]] void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
@@ -27,11 +29,6 @@ void AppendBytes(png_structp png, png_bytep data, size_t length) {
   out->insert(out->end(), data, data + length);
 }
 void FlushNothing(png_structp) {}
-
-void StoreBe32(uint8_t* at, int32_t value) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (24 - 8 * i));
-}
 
 // Everything libpng may leave by longjmp happens here, where no local has a
 // destructor.
@@ -60,8 +57,8 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
   png_write_info(png, info);
   if (p.isPicture) {
     uint8_t offsets[8];
-    StoreBe32(offsets, p.left);
-    StoreBe32(offsets + 4, p.top);
+    platform::StoreBe32(offsets, static_cast<uint32_t>(p.left));
+    platform::StoreBe32(offsets + 4, static_cast<uint32_t>(p.top));
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("grAb"), offsets, sizeof offsets);
   }
   for (int y = 0; y < p.height; ++y) png_write_row(png, bitmap + y * kBitmapWidth);

@@ -9,6 +9,7 @@
 
 #include "zeb/music/mus_score.h"
 #include "zeb/music/mus_to_midi.h"
+#include "zeb/platform/big_endian.h"
 
 namespace zeb {
 namespace {
@@ -37,10 +38,8 @@ struct MidiEvent {
   uint8_t port = 0;  // set by a port meta event: 16 more channels per port
 };
 
-uint32_t Be32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+using platform::LoadBe16;
+using platform::LoadBe32;
 
 // A variable-length number of at most four bytes; false when it runs off
 // or goes on past its fourth byte (a file may not hold such a number).
@@ -215,13 +214,7 @@ class ScoreWriter {
   void CloseGroup(uint32_t delay) {
     score_[static_cast<size_t>(groupStart_)] |= kLastInGroup;
     written_ += delay;
-    uint8_t bytes[5];
-    int count = 0;
-    do {
-      bytes[count++] = delay & 0x7F;
-      delay >>= 7;
-    } while (delay != 0);
-    for (int i = count - 1; i >= 0; --i) score_.push_back(static_cast<uint8_t>(bytes[i] | (i > 0 ? 0x80 : 0)));
+    platform::AppendVarLength(score_, delay);
     groupStart_ = -1;
   }
 
@@ -242,9 +235,9 @@ bool Convert(const uint8_t* data, size_t size, std::vector<uint8_t>& score, bool
   score.clear();
   overflow = false;
   if (!IsMidiFile(data, size) || size < 14) return false;
-  const uint32_t headerLength = Be32(data + 4);
-  const uint16_t format = Be16(data + 8);
-  const uint16_t division = Be16(data + 12);
+  const uint32_t headerLength = LoadBe32(data + 4);
+  const uint16_t format = LoadBe16(data + 8);
+  const uint16_t division = LoadBe16(data + 12);
   if (headerLength < 6 || format > 1 || division == 0) return false;
   double secondsPerTickAtTempo = 0;  // per microsecond of tempo
   double fixedSecondsPerTick = 0;    // for time-code divisions
@@ -263,7 +256,7 @@ bool Convert(const uint8_t* data, size_t size, std::vector<uint8_t>& score, bool
   bool damaged = false;
   size_t pos = 8 + static_cast<size_t>(std::min<uint32_t>(headerLength, static_cast<uint32_t>(size)));
   while (pos < size && size - pos >= 8) {
-    const uint32_t length = Be32(data + pos + 4);
+    const uint32_t length = LoadBe32(data + pos + 4);
     const size_t begin = pos + 8;
     const size_t end = begin + std::min<size_t>(length, size - begin);
     if (std::memcmp(data + pos, "MTrk", 4) == 0) {
@@ -350,7 +343,7 @@ bool ConvertMidiToMus(const uint8_t* data, size_t size, std::vector<uint8_t>& sc
 
 MidiToMusResult ConvertMidiToMusResource(const uint8_t* data, size_t size, std::vector<uint8_t>& resource) {
   resource.clear();
-  if (IsMidiFile(data, size) && size >= 14 && Be16(data + 8) == 2) return MidiToMusResult::kFormat2;
+  if (IsMidiFile(data, size) && size >= 14 && LoadBe16(data + 8) == 2) return MidiToMusResult::kFormat2;
   std::vector<uint8_t> score;
   bool overflow = false;
   if (!Convert(data, size, score, overflow)) return MidiToMusResult::kNotMidi;

@@ -11,6 +11,7 @@
 #include "zeb/music/opl_driver.h"
 #include "zeb/platform/little_endian.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/pc_ports.h"
 #include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/pc_io.h"
 
@@ -37,7 +38,7 @@ constexpr uint16_t kBiosRtcWaitFlag = 0xA0;
 constexpr uint16_t kBiosKeyboardFlags = 0x18;
 constexpr uint16_t kBiosTickCount = 0x6C;
 constexpr uint32_t kBiosTicksPerDay = 0x1800B0;
-constexpr uint64_t kPitInputHz = 1193182;  // the system timer's input clock
+constexpr auto kPitInputHz = static_cast<uint64_t>(platform::kPitInputHz);
 constexpr uint64_t kPitCountsPerBiosTick = 65536;
 constexpr uint8_t kSysReqHeld = 0x04;
 

@@ -5,6 +5,7 @@
 
 #include "zeb/music/mus_score.h"
 #include "zeb/music/mus_timing.h"
+#include "zeb/platform/big_endian.h"
 
 namespace zeb {
 
@@ -28,13 +29,7 @@ class TrackWriter {
     // one) is cut short.
     uint32_t delta = static_cast<uint32_t>(std::min(pending_, kMaxDelta));
     pending_ = 0;
-    uint8_t digits[4];
-    int count = 0;
-    do {
-      digits[count++] = delta & 0x7F;
-      delta >>= 7;
-    } while (delta != 0);
-    for (int i = count - 1; i >= 0; --i) track_.push_back(static_cast<uint8_t>(digits[i] | (i > 0 ? 0x80 : 0)));
+    platform::AppendVarLength(track_, delta);
     track_.insert(track_.end(), bytes.begin(), bytes.end());
   }
 
@@ -44,10 +39,6 @@ class TrackWriter {
   std::vector<uint8_t> track_;
   uint64_t pending_ = 0;
 };
-
-void PutBe32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
 
 uint8_t Data(uint8_t value) { return static_cast<uint8_t>(std::min<int>(value, 0x7F)); }
 
@@ -117,7 +108,7 @@ bool ConvertMusToMidi(const uint8_t* data, size_t size, std::vector<uint8_t>& mi
   track.Event({0xFF, 0x2F, 0x00});
 
   midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, kTicksPerQuarter >> 8, kTicksPerQuarter & 0xFF, 'M', 'T', 'r', 'k'};
-  PutBe32(midi, static_cast<uint32_t>(track.bytes().size()));
+  platform::AppendBe32(midi, static_cast<uint32_t>(track.bytes().size()));
   midi.insert(midi.end(), track.bytes().begin(), track.bytes().end());
   return true;
 }

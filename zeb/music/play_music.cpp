@@ -11,6 +11,7 @@
 #include "zeb/music/mus_player.h"
 #include "zeb/music/opl_driver.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/temp_file_name.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/screen.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 // Copies the current resource into ZEB.TMP; false when it cannot be created.
 bool CopyResourceToTemp() {
-  auto temp = DosFile::Open("ZEB.TMP", "wb+");
+  auto temp = DosFile::Open(platform::kTempFileName, "wb+");
   if (!temp) return false;
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
   OpenWad->Seek(entry.offset);
@@ -66,7 +67,7 @@ int StartMusic() {
   const int hardware = DetectMusicHardware();
   if (hardware < 0) return 4;
   if (hardware == 0) UseOpl3 = 0;
-  auto score = DosFile::Open("ZEB.TMP", "rb");
+  auto score = DosFile::Open(platform::kTempFileName, "rb");
   if (!score) return 5;
   if (LoadScore(*score) != 0) return 6;
   score.reset();
@@ -85,17 +86,17 @@ int StartMusic() {
 void PlayMusic() {
   if (MusicPlaying) StopMusic();
   if (!CopyResourceToTemp()) {
-    ShowMessage(3);
+    ShowMessage(message::kErrorWriting);
     return;
   }
   DrawPlayingBox();
   platform::Pc().Present();
   switch (StartMusic()) {
-    case 4: ShowMessage(14); break;
+    case 4: ShowMessage(message::kAdlibNotFound); break;
     case 5:
-    case 6: MusScore = {}; ShowMessage(15); break;
+    case 6: MusScore = {}; ShowMessage(message::kMusDataError); break;
     case 7:
-    case 8: MusScore = {}; ShowMessage(16); break;
+    case 8: MusScore = {}; ShowMessage(message::kInstrumentDataError); break;
     default:
       DrawDirectoryScreen();
       DrawDirectoryList();

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/temp_file_name.h"
 
 namespace zeb::platform {
 
@@ -138,7 +139,7 @@ void NoteCreatedFile(const std::string& path) {
 bool IsTempFileName(const std::string& path) {
   size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return strcasecmp(base.c_str(), "ZEB.TMP") == 0;
+  return strcasecmp(base.c_str(), kTempFileName) == 0;
 }
 
 // Creates the scratch file afresh: whatever carries its name now (a link
@@ -256,7 +257,7 @@ int64_t DosFile::Tell() { return ftello(file_); }
 int64_t DosFile::Length() {
   std::fflush(file_);
   struct stat info;
-  if (fstat(fileno(file_), &info) != 0) return 0;
+  if (fstat(fileno(file_), &info) != 0) return -1;
   return info.st_size;
 }
 
@@ -353,12 +354,14 @@ bool CopyOver(const std::string& source, const std::string& target, mode_t mode)
   char buffer[1 << 16];
   for (;;) {
     ssize_t got = read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) ok = false;
     if (got <= 0) break;
     for (ssize_t done = 0; ok && done < got;) {
       ssize_t wrote = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0) ok = false;
-      done += wrote;
+      else done += wrote;
     }
     if (!ok) break;
   }

@@ -41,6 +41,7 @@ class DosFile {
   // whence is SEEK_SET, SEEK_CUR or SEEK_END; true on success.
   bool Seek(int64_t offset, int whence = SEEK_SET);
   int64_t Tell();
+  // The file's length; -1 when it cannot be found out.
   int64_t Length();
   // Pushes buffered data to the file; false when it or an earlier write
   // since the last flush could not be written.

@@ -8,14 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "zeb/platform/vga_size.h"
+
 namespace zeb::platform {
 
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
 constexpr int kTextBytes = kTextColumns * kTextRows * 2;
-constexpr int kVgaWidth = 320;
-constexpr int kVgaHeight = 200;
-constexpr int kVgaBytes = kVgaWidth * kVgaHeight;
 
 constexpr uint8_t kShiftAlt = 0x08;  // BIOS shift-state bit for ALT
 

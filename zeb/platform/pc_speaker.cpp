@@ -5,18 +5,9 @@
 
 namespace zeb::platform {
 
-namespace {
-
-constexpr uint8_t kGate = 0x01;
-constexpr uint8_t kSpeakerData = 0x02;
-constexpr uint8_t kWritableBits = 0x0F;
-constexpr uint8_t kChannel2Output = 0x20;
-
-}  // namespace
-
 PcSpeaker::PcSpeaker(PortBus& bus, Clock& clock, AudioMixer& mixer, Pit& pit)
     : bus_(bus), clock_(clock), mixer_(mixer), pit_(pit) {
-  bus_.Map(0x61, 1, this);
+  bus_.Map(kPortB, 1, this);
   mixer_.Attach(this);
   pit_.ListenToChannel2(this);
 }
@@ -27,23 +18,23 @@ PcSpeaker::~PcSpeaker() {
   bus_.Unmap(this);
 }
 
-void PcSpeaker::Reset() { Out(0x61, 0); }
+void PcSpeaker::Reset() { Out(kPortB, 0); }
 
 uint8_t PcSpeaker::In(uint16_t port) {
   (void)port;
   const bool output = pit_.channel2().Output(clock_.Now());
-  return static_cast<uint8_t>(portB_ | (output ? kChannel2Output : 0));
+  return static_cast<uint8_t>(portB_ | (output ? kPortBTimer2Output : 0));
 }
 
 void PcSpeaker::Out(uint16_t port, uint8_t value) {
   (void)port;
   CatchUp(clock_.Now());
-  portB_ = value & kWritableBits;
-  pit_.channel2().SetGate((portB_ & kGate) != 0, clock_.Now());
+  portB_ = value & kPortBWritableBits;
+  pit_.channel2().SetGate((portB_ & kPortBTimer2Gate) != 0, clock_.Now());
 }
 
 void PcSpeaker::Render(int16_t* stereo, int frames) {
-  if ((portB_ & kSpeakerData) == 0) {
+  if ((portB_ & kPortBSpeakerData) == 0) {
     std::fill(stereo, stereo + 2 * frames, int16_t{0});
     return;
   }

@@ -3,7 +3,7 @@
 namespace zeb::platform {
 
 Pit::Pit(PortBus& bus, Clock& clock, Pic& pic) : bus_(bus), clock_(clock), pic_(pic) {
-  bus_.Map(0x40, 4, this);
+  bus_.Map(kPitChannel0Port, kPitPortCount, this);
   clock_.Add(this);
   Reset();
 }
@@ -46,21 +46,22 @@ uint8_t Pit::In(uint16_t port) {
 }
 
 void Pit::Out(uint16_t port, uint8_t value) {
-  const bool forChannel2 = port == 0x42 || (port == 0x43 && (value >> 6) == 2);
+  const bool forChannel2 =
+      port == kPitChannel2Port || (port == kPitControlPort && PitControlChannel(value) == 2);
   if (forChannel2) {
     if (channel2Listener_ != nullptr) channel2Listener_->CatchUp(clock_.Now());
-    if (port == 0x42)
+    if (port == kPitChannel2Port)
       channel2_.WriteCount(value, clock_.Now());
     else
       channel2_.Control(value, clock_.Now());
     return;
   }
-  if (port == 0x43) {
+  if (port == kPitControlPort) {
     // A control word restarts the low/high sequence; the mode stays the BIOS's.
-    if ((value >> 6) == 0) highByteNext_ = false;
+    if (PitControlChannel(value) == 0) highByteNext_ = false;
     return;
   }
-  if (port != 0x40) return;
+  if (port != kPitChannel0Port) return;
   if (!highByteNext_) {
     lowByte_ = value;
     highByteNext_ = true;

@@ -13,13 +13,12 @@
 
 #include "zeb/platform/audio_source.h"
 #include "zeb/platform/clock.h"
+#include "zeb/platform/pc_ports.h"
 #include "zeb/platform/pic.h"
 #include "zeb/platform/pit_channel2.h"
 #include "zeb/platform/port_bus.h"
 
 namespace zeb::platform {
-
-constexpr int64_t kPitInputHz = 1'193'182;
 
 class Pit : public PortDevice, public TimedDevice {
  public:

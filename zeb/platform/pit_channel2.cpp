@@ -64,10 +64,10 @@ void PitChannel2::Settle(int64_t now) {
 
 void PitChannel2::Control(uint8_t controlWord, int64_t now) {
   Settle(now);
-  const uint8_t access = (controlWord >> 4) & 3;
+  const uint8_t access = PitControlAccess(controlWord);
   // Access 0 latches the count for reading; the counting goes on.
-  if (access == 0) return;
-  uint8_t mode = (controlWord >> 1) & 7;
+  if (access == kPitAccessLatch) return;
+  uint8_t mode = PitControlMode(controlWord);
   if (mode > 5) mode = static_cast<uint8_t>(mode - 4);
   mode_ = mode;
   access_ = access;
@@ -79,9 +79,9 @@ void PitChannel2::Control(uint8_t controlWord, int64_t now) {
 void PitChannel2::WriteCount(uint8_t value, int64_t now) {
   Settle(now);
   uint32_t count = 0;
-  if (access_ == 1) {
+  if (access_ == kPitAccessLowOnly) {
     count = value;
-  } else if (access_ == 2) {
+  } else if (access_ == kPitAccessHighOnly) {
     count = static_cast<uint32_t>(value) << 8;
   } else if (!highByteNext_) {
     lowByte_ = value;
@@ -109,7 +109,7 @@ void PitChannel2::Load(uint32_t count, int64_t now) {
   // the period (mode 2) in progress ends.
   const Position at = PositionAt(wave_.count, now - wave_.origin);
   const Wide periodStart = at.periods * wave_.count;
-  const bool inHighHalf = mode_ == 3 && at.scaledTick < static_cast<Wide>(HighTicks(wave_.count)) * kNanosPerSecond;
+  const bool inHighHalf = mode_ == kPitModeSquareWave && at.scaledTick < static_cast<Wide>(HighTicks(wave_.count)) * kNanosPerSecond;
   const Wide endTick = periodStart + (inHighHalf ? HighTicks(wave_.count) : wave_.count);
   nextFrom_ = wave_.origin + NanosOfTicks(endTick);
   // After a high half the new count begins with its low half.

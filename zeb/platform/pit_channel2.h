@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "zeb/platform/pc_ports.h"
+
 namespace zeb::platform {
 
 class PitChannel2 {
@@ -43,7 +45,7 @@ class PitChannel2 {
     uint32_t count = 0;
     int64_t origin = 0;
   };
-  bool Periodic() const { return mode_ == 2 || mode_ == 3; }
+  bool Periodic() const { return mode_ == kPitModeRateGenerator || mode_ == kPitModeSquareWave; }
   uint32_t HighTicks(uint32_t count) const;
   // The wave that sounds at time t (the next one from its start on).
   const Wave& WaveAt(int64_t t) const;
@@ -55,8 +57,8 @@ class PitChannel2 {
   void Load(uint32_t count, int64_t now);
   bool Running() const { return loaded_ && gate_ && Periodic(); }
 
-  uint8_t mode_ = 3;
-  uint8_t access_ = 3;  // 1 low byte only, 2 high byte only, 3 low then high
+  uint8_t mode_ = kPitModeSquareWave;
+  uint8_t access_ = kPitAccessLowThenHigh;
   bool highByteNext_ = false;
   uint8_t lowByte_ = 0;
   bool loaded_ = false;

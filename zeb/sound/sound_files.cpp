@@ -6,6 +6,7 @@
 
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
+#include "zeb/platform/temp_file_name.h"
 #include "zeb/sound/speaker_sound.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
@@ -14,7 +15,6 @@ namespace zeb {
 
 namespace {
 
-constexpr int16_t kErrorWriting = 3, kErrorPlaying = 5;
 // The rate RET plays a sound whose header gives 0 at (SoundReload).
 constexpr uint32_t kRateOfRateZero = 11025;
 
@@ -43,7 +43,7 @@ void WriteWholeSoundFile(DosFile& file, const std::vector<uint8_t>& bytes) {
   if (!written) {
     // No part of a sound may pass for the whole.
     platform::DosDelete(FirstFieldText);
-    ShowMessage(kErrorWriting);
+    ShowMessage(message::kErrorWriting);
   }
 }
 
@@ -65,14 +65,14 @@ void WriteSoundFile() {
   sound::Sound sound;
   if (!sound::DecodeSoundLump(lump.data(), lump.size(), sound)) {
     // What RET cannot play is not written either.
-    ShowMessage(kErrorPlaying);
+    ShowMessage(message::kErrorPlayingSound);
     return;
   }
   // As RET plays a rate of 0.
   if (sound.rate == 0) sound.rate = kRateOfRateZero;
   auto file = DosFile::Open(FirstFieldText, "wb+");
   if (!file) {
-    ShowMessage(kErrorWriting);
+    ShowMessage(message::kErrorWriting);
     return;
   }
   char format = SoundFormatOfName(FirstFieldText);
@@ -86,7 +86,7 @@ void WriteSoundFile() {
 void WriteSpeakerSoundFile() {
   auto file = DosFile::Open(FirstFieldText, "wb+");
   if (!file) {
-    ShowMessage(kErrorWriting);
+    ShowMessage(message::kErrorWriting);
     return;
   }
   const std::vector<uint8_t> lump = CurrentSpeakerLumpBytes();
@@ -113,7 +113,7 @@ size_t ReadVocFile(sound::Sound& sound) {
 }
 
 bool WriteSoundLump(const sound::Sound& sound) {
-  return WriteFile("ZEB.TMP", sound::EncodeSoundLump(static_cast<uint16_t>(sound.rate), sound.samples.data(),
+  return WriteFile(platform::kTempFileName, sound::EncodeSoundLump(static_cast<uint16_t>(sound.rate), sound.samples.data(),
                                                      sound.samples.size()));
 }
 

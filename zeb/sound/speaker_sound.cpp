@@ -27,13 +27,11 @@ constexpr uint16_t kDivisors[128] = {
     276,  269,  261,  253,  246,  239,  232,  226,  219,  213,  207,  201,  195,  190,  184,  179,
 };
 
-constexpr int64_t kPitInputHz = 1'193'182;
-
 // Emulated time of the start of a step, as the timer at kSpeakerStepReload
 // counts it.
 int64_t StepTime(uint64_t step) {
   const __int128 ticks = static_cast<__int128>(step) * kSpeakerStepReload;
-  return static_cast<int64_t>(ticks * platform::kNanosPerSecond / kPitInputHz);
+  return static_cast<int64_t>(ticks * platform::kNanosPerSecond / platform::kPitInputHz);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "zeb/platform/pc_ports.h"
+
 namespace zeb::sound {
 
 constexpr size_t kSpeakerHeaderBytes = 4;
@@ -30,15 +32,17 @@ std::vector<uint8_t> DecodeSpeakerLump(const uint8_t* lump, size_t size);
 // 1,193,182 Hz / divisor, gated on and heard.
 template <typename Ports>
 void SetSpeakerTone(Ports& ports, uint16_t divisor) {
-  const uint8_t control = ports.In(0x61);
+  using namespace platform;
+  constexpr uint8_t kSounding = kPortBTimer2Gate | kPortBSpeakerData;
+  const uint8_t control = ports.In(kPortB);
   if (divisor == 0) {
-    ports.Out(0x61, static_cast<uint8_t>(control & ~0x03));
+    ports.Out(kPortB, static_cast<uint8_t>(control & ~kSounding));
     return;
   }
-  ports.Out(0x43, 0xB6);  // channel 2, low byte then high byte, mode 3, binary
-  ports.Out(0x42, static_cast<uint8_t>(divisor));
-  ports.Out(0x42, static_cast<uint8_t>(divisor >> 8));
-  ports.Out(0x61, static_cast<uint8_t>(control | 0x03));
+  ports.Out(kPitControlPort, PitControlWord(2, kPitAccessLowThenHigh, kPitModeSquareWave));
+  ports.Out(kPitChannel2Port, static_cast<uint8_t>(divisor));
+  ports.Out(kPitChannel2Port, static_cast<uint8_t>(divisor >> 8));
+  ports.Out(kPortB, static_cast<uint8_t>(control | kSounding));
 }
 
 // Starts step `step` of the tones (the step after the last one switches the

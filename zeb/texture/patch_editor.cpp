@@ -189,7 +189,7 @@ void PlacePatches() {
     switch (code) {
       case kF10:
         if (PlacedCount == 0) {
-          ShowMessage(10);
+          ShowMessage(message::kNoTextureEdited);
           break;
         }
         SaveTextureData();

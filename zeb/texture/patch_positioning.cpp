@@ -75,12 +75,12 @@ void PlacePatch() {
   const int current = ListTop + CursorRow - 2;
   if (current < 0 || current >= static_cast<int>(SelectedPatches.size())) return;
   if (PlacedCount + 1 > kMostPatches) {
-    ShowMessage(11);
+    ShowMessage(message::kTooManyPatches);
     return;
   }
   const WadDirEntry entry = ResourceDirectory[static_cast<size_t>(SelectedPatches[static_cast<size_t>(current)])];
   if (static_cast<int64_t>(entry.size) + PlacedBytes > kMostPlacedBytes) {
-    ShowMessage(12);
+    ShowMessage(message::kTooManyBytes);
     return;
   }
   const int pname = PNameIndexOf(entry);

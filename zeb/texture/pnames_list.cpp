@@ -147,7 +147,7 @@ void RunPNamesList() {
     } else if (code == kF2 && PatchChoice()) {
       if (!hasEntry) continue;
       if (MarkedCount > 0) break;
-      ShowMessage(9);
+      ShowMessage(message::kNoPnamesMarked);
       DrawPNamesList();
     } else if (code == kMinus && PNamesEditMode) {
       if (hasEntry) DeletePNames();

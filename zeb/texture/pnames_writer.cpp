@@ -11,6 +11,7 @@
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/dos_file.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/temp_file_name.h"
 #include "zeb/texture/boxes.h"
 #include "zeb/texture/patch_renumbering.h"
 #include "zeb/texture/pnames_list.h"
@@ -36,7 +37,7 @@ void Redraw() {
 
 int16_t Failed() {
   Redraw();
-  ShowMessage(3);
+  ShowMessage(message::kErrorWriting);
   return -1;
 }
 
@@ -212,14 +213,14 @@ int16_t SavePNamesData(const std::string& typed) {
     if (!plan.existing && platform::DosFileExists(output)) return Failed();
   }
   if (!PlanTextures(kind, plan)) return 0;
-  auto temp = DosFile::Open(kTempFileName, "wb+");
+  auto temp = DosFile::Open(platform::kTempFileName, "wb+");
   if (!temp) return Failed();
   const std::vector<uint8_t> pnames = PNamesBytes();
   const bool written = kind == OutputKind::kWad ? WritePwad(*temp, plan, pnames)
                                                 : temp->Write(pnames.data(), pnames.size()) == pnames.size();
   plan.existing.reset();
-  if (!temp->Close() || !written || !platform::DosReplace(kTempFileName, output)) {
-    platform::DosDelete(kTempFileName);
+  if (!temp->Close() || !written || !platform::DosReplace(platform::kTempFileName, output)) {
+    platform::DosDelete(platform::kTempFileName);
     return Failed();
   }
   Redraw();

@@ -7,11 +7,11 @@
 #include "zeb/core/globals.h"
 #include "zeb/platform/dos_file.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/temp_file_name.h"
 #include "zeb/transfer/lump_appender.h"
 
 namespace zeb {
 
-const char kTempFileName[] = "ZEB.TMP";
 
 OutputKind OutputKindOf(const std::string& name, bool textAllowed, bool firstDotOnly) {
   for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
@@ -48,7 +48,7 @@ bool ReadWadRecords(platform::DosFile& file, std::vector<WadDirEntry>& records) 
 bool DeliverTempFile(const std::string& output, OutputKind kind, const char* lumpName) {
   bool done = false;
   if (kind == OutputKind::kWad) {
-    auto temp = platform::DosFile::Open(kTempFileName, "rb");
+    auto temp = platform::DosFile::Open(platform::kTempFileName, "rb");
     if (temp) {
       char name[8] = {};
       std::memcpy(name, lumpName, strnlen(lumpName, 8));
@@ -56,9 +56,9 @@ bool DeliverTempFile(const std::string& output, OutputKind kind, const char* lum
       temp->Close();
     }
   } else {
-    done = platform::DosReplace(kTempFileName, output);
+    done = platform::DosReplace(platform::kTempFileName, output);
   }
-  if (!done || kind == OutputKind::kWad) platform::DosDelete(kTempFileName);
+  if (!done || kind == OutputKind::kWad) platform::DosDelete(platform::kTempFileName);
   return done;
 }
 

@@ -12,8 +12,6 @@ namespace zeb {
 
 enum class OutputKind { kNone, kWad, kRaw, kText };
 
-extern const char kTempFileName[];
-
 // The kind an output name asks for: the first "." followed by W, R or (with
 // textAllowed) T, in either case. With firstDotOnly only the first "."
 // counts.

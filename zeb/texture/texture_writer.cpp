@@ -15,6 +15,7 @@
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/dos_file.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/temp_file_name.h"
 #include "zeb/texture/boxes.h"
 #include "zeb/texture/patch_editor.h"
 #include "zeb/texture/resource_output.h"
@@ -47,7 +48,7 @@ void Redraw() {
 
 void Fail() {
   Redraw();
-  ShowMessage(3);
+  ShowMessage(message::kErrorWriting);
 }
 
 void UpperCase(char* text) {
@@ -141,7 +142,9 @@ std::string TextLines() {
 }
 
 bool ReadWholeFile(DosFile& file, std::vector<uint8_t>& bytes) {
-  bytes.resize(static_cast<size_t>(file.Length()));
+  const int64_t length = file.Length();
+  if (length < 0) return false;
+  bytes.resize(static_cast<size_t>(length));
   return file.Seek(0) && file.Read(bytes.data(), bytes.size()) == bytes.size();
 }
 
@@ -215,11 +218,11 @@ void SaveTextureData() {
   if (IsOpenWad(output)) return Fail();
   std::vector<uint8_t> bytes;
   if (!BuildOutput(kind, output, bytes)) return Fail();
-  auto temp = DosFile::Open(kTempFileName, "wb+");
+  auto temp = DosFile::Open(platform::kTempFileName, "wb+");
   if (!temp) return Fail();
   const bool written = temp->Write(bytes.data(), bytes.size()) == bytes.size();
   if (!temp->Close() || !written) {
-    platform::DosDelete(kTempFileName);
+    platform::DosDelete(platform::kTempFileName);
     return Fail();
   }
   if (!DeliverTempFile(output, kind, TextureLumpName)) return Fail();

@@ -28,7 +28,6 @@ namespace zeb {
 namespace {
 
 constexpr int kMagenta = 5, kBlack = 0;
-constexpr int16_t kErrorReading = 2, kErrorWriting = 3;
 constexpr uint8_t kBackground = 247;
 
 const WadDirEntry& Current() { return ResourceDirectory[static_cast<size_t>(CurrentEntry)]; }
@@ -42,7 +41,7 @@ LumpSource CurrentLump() {
 bool RefusedAsOpenWad() {
   if (!IsOpenWad(FirstFieldText)) return false;
   RedrawDirectory();
-  ShowMessage(kErrorWriting);
+  ShowMessage(message::kErrorWriting);
   return true;
 }
 
@@ -99,7 +98,7 @@ void ExportRaw() {
   if (RefusedAsOpenWad()) return;
   auto file = DosFile::Open(FirstFieldText, "wb+");
   if (!file) {
-    ShowMessage(kErrorWriting);
+    ShowMessage(message::kErrorWriting);
     return;
   }
   StoreResult result = CopyLump(CurrentLump(), *file, 0);
@@ -107,7 +106,7 @@ void ExportRaw() {
   // A part of the resource must not pass for the whole.
   if (result != StoreResult::kDone) platform::DosDelete(FirstFieldText);
   RedrawDirectory();
-  if (result != StoreResult::kDone) ShowMessage(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
+  if (result != StoreResult::kDone) ShowMessage(result == StoreResult::kReadError ? message::kErrorReading : message::kErrorWriting);
 }
 
 void ExportImage() {
@@ -133,7 +132,7 @@ void ExportImage() {
   DrawCurrentPicture();
   const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
   RedrawDirectory();
-  if (!written) ShowMessage(kErrorWriting);
+  if (!written) ShowMessage(message::kErrorWriting);
 }
 
 void ExportSound() {
@@ -172,7 +171,7 @@ void ExportToPwad() {
   const StoreResult result = PutLumpIntoPwad(FirstFieldText, Current().name, CurrentLump());
   if (result != StoreResult::kDone) {
     RedrawDirectory();
-    ShowMessage(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
+    ShowMessage(result == StoreResult::kReadError ? message::kErrorReading : message::kErrorWriting);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "zeb/core/settings.h"
 #include "zeb/image/bitmap_to_picture.h"
 #include "zeb/image/image_readers.h"
+#include "zeb/platform/temp_file_name.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
@@ -27,10 +28,8 @@ namespace zeb {
 namespace {
 
 constexpr int kMagenta = 5, kBlack = 0;
-constexpr int16_t kErrorReading = 2, kErrorWriting = 3, kCannotImport = 7;
 constexpr int kF7 = 65, kF8 = 66;
 constexpr uint8_t kTransparent = 247;
-const char kTempName[] = "ZEB.TMP";
 
 enum class Content { kPicture, kSound, kRaw };
 enum class Target { kIwad, kPwad, kRaw };
@@ -76,12 +75,12 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
 
 // "ZEB.TMP" created afresh and empty; false when that cannot be done.
 bool EmptyTempFile() {
-  auto file = DosFile::Open(kTempName, "wb");
+  auto file = DosFile::Open(platform::kTempFileName, "wb");
   return file && file->Close();
 }
 
 int64_t TempFileLength() {
-  auto file = DosFile::Open(kTempName, "rb");
+  auto file = DosFile::Open(platform::kTempFileName, "rb");
   return file ? file->Length() : 0;
 }
 
@@ -90,19 +89,19 @@ int64_t TempFileLength() {
 int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY, const PngInfile& png) {
   SetField(SelectedFileName, FirstFieldText);
   const char reader = png.state == PngInfile::State::kRead ? 'n' : ReaderLetter(SelectedFileName, 'g', 'p');
-  if (reader == 0) return kErrorReading;
+  if (reader == 0) return message::kErrorReading;
   // What the file does not cover stays transparent.
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), kTransparent);
   const int read = reader == 'n' ? TakePngPixels(png) : reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
-  if (read < 0) return kErrorReading;
+  if (read < 0) return message::kErrorReading;
   // The picture builder reports nothing: an old "ZEB.TMP" must not pass for
   // the new picture. It is emptied first, and what the builder writes is
   // never empty. (Deleted instead, the name would be missing, and looking
   // for it in another case reads the whole folder, for every picture of a
   // batch.)
-  if (!EmptyTempFile()) return kErrorWriting;
+  if (!EmptyTempFile()) return message::kErrorWriting;
   BitmapToPicture(sizeX, sizeY, offsetX, offsetY);
-  return TempFileLength() > 0 ? 0 : kErrorWriting;
+  return TempFileLength() > 0 ? 0 : message::kErrorWriting;
 }
 
 // Builds "ZEB.TMP" from the sound file named by FirstFieldText; the message
@@ -111,8 +110,8 @@ int16_t BuildSound() {
   const char reader = ReaderLetter(FirstFieldText, 'w', 'v');
   sound::Sound sound;
   const size_t count = reader == 'w' ? ReadWavFile(sound) : reader == 'v' ? ReadVocFile(sound) : 0;
-  if (count == 0) return kErrorReading;
-  return WriteSoundLump(sound) ? 0 : kErrorWriting;
+  if (count == 0) return message::kErrorReading;
+  return WriteSoundLump(sound) ? 0 : message::kErrorWriting;
 }
 
 std::string Title(Content content, Target target) {
@@ -173,7 +172,7 @@ void RunImport(Content content, Target target) {
   // The number prompts edit through the first field.
   const std::string infile = FirstFieldText;
   const PngInfile png = content == Content::kPicture ? ReadPngInfile(infile.c_str()) : PngInfile{};
-  if (png.state == PngInfile::State::kUnreadable) return Fail(kErrorReading);
+  if (png.state == PngInfile::State::kUnreadable) return Fail(message::kErrorReading);
   if (const std::vector<std::string> notes = PngNotes(png, infile.c_str(), picture); !notes.empty()) {
     // The user reads them before the proposals, then gets the dialog back.
     SettlePwadBatch();
@@ -188,21 +187,21 @@ void RunImport(Content content, Target target) {
   SetField(FirstFieldText, infile);
   if (target == Target::kPwad) LastOutfileName = SecondFieldText;
   // The RAW file replaces its output whole: never the open WAD.
-  if (target == Target::kRaw && IsOpenWad(SecondFieldText)) return Fail(kErrorWriting);
+  if (target == Target::kRaw && IsOpenWad(SecondFieldText)) return Fail(message::kErrorWriting);
 
   if (content == Content::kPicture) {
     if (int16_t message = BuildPicture(sizeX, sizeY, offsetX, offsetY, png)) return Fail(message);
   } else if (content == Content::kSound) {
     if (int16_t message = BuildSound()) return Fail(message);
   }
-  if (content != Content::kRaw) SetField(FirstFieldText, kTempName);
+  if (content != Content::kRaw) SetField(FirstFieldText, platform::kTempFileName);
 
   if (target == Target::kIwad) {
     WriteResourceToIwad();
   } else if (target == Target::kPwad) {
     WriteResourceToPwad();
-  } else if (!platform::DosReplace(kTempName, SecondFieldText)) {
-    return Fail(kErrorWriting);
+  } else if (!platform::DosReplace(platform::kTempFileName, SecondFieldText)) {
+    return Fail(message::kErrorWriting);
   }
   RedrawDirectory();
 }
@@ -228,7 +227,7 @@ void ImportByKind(int key) {
     ImportMusic(key);
   } else {
     SettlePwadBatch();
-    ShowMessage(kCannotImport);
+    ShowMessage(message::kCannotImport);
   }
 }
 

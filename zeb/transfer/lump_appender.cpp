@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kRecordSize = kDirectoryRecordSize;
 constexpr int kHeaderSize = 12;
-constexpr int16_t kErrorReading = 2;
-constexpr int16_t kErrorWriting = 3;
 
 }  // namespace
 
@@ -174,25 +172,29 @@ StoreResult PutOneLumpIntoPwad(const std::string& pwadName, const char* lumpName
 void WriteResourceToPwad() {
   auto input = DosFile::Open(FirstFieldText, "rb+");
   if (!input) {
-    RedrawAndShow(kErrorReading);
+    RedrawAndShow(message::kErrorReading);
     return;
   }
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
   StoreResult result = PutLumpIntoPwad(SecondFieldText, entry.name, LumpSource::FromFile(*input, 0, input->Length()));
   input->Close();
-  if (result != StoreResult::kDone) RedrawAndShow(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
+  if (result != StoreResult::kDone) RedrawAndShow(result == StoreResult::kReadError ? message::kErrorReading : message::kErrorWriting);
 }
 
 void WriteResourceToIwad() {
   auto input = DosFile::Open(FirstFieldText, "rb");
   if (!input) {
-    RedrawAndShow(kErrorReading);
+    RedrawAndShow(message::kErrorReading);
     return;
   }
   WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
   WadDirEntry updated = entry;
   const int64_t newSize = input->Length();
   FileRestore restore(*OpenWad);
+  if (newSize < 0 || restore.length() < 0) {
+    RedrawAndShow(newSize < 0 ? message::kErrorReading : message::kErrorWriting);
+    return;
+  }
   StoreResult result = StoreResult::kDone;
   int64_t newDirectory = DirectoryOffset;
   // Data written in place must not land on the header or the directory, as
@@ -236,7 +238,7 @@ void WriteResourceToIwad() {
     DirectoryOffset = static_cast<int32_t>(newDirectory);
   } else {
     restore.PutBack();
-    RedrawAndShow(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
+    RedrawAndShow(result == StoreResult::kReadError ? message::kErrorReading : message::kErrorWriting);
   }
   CurrentEntry = CurrentIndex();
 }

@@ -12,6 +12,7 @@
 #include "zeb/music/mus_score.h"
 #include "zeb/music/mus_to_midi.h"
 #include "zeb/platform/machine.h"
+#include "zeb/platform/temp_file_name.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
@@ -23,9 +24,7 @@ namespace zeb {
 namespace {
 
 constexpr int kMagenta = 5, kBlack = 0;
-constexpr int16_t kErrorReading = 2, kErrorWriting = 3, kMusDataError = 15;
 constexpr int kF7 = 65, kF8 = 66;
-const char kTempName[] = "ZEB.TMP";
 
 enum class Target { kIwad, kPwad, kRaw };
 
@@ -85,7 +84,7 @@ void ShowRefusal(MidiToMusResult result) {
     case MidiToMusResult::kFormat2: ShowMessageText("Can't use MIDI format 2 (patterns)!"); break;
     case MidiToMusResult::kTooManyChannels: ShowMessageText("MIDI has more than 15 melodic channels!"); break;
     case MidiToMusResult::kTooLong: ShowMessageText("MIDI too long: MUS holds a 64k score!"); break;
-    default: ShowMessage(kErrorReading); break;
+    default: ShowMessage(message::kErrorReading); break;
   }
 }
 
@@ -99,7 +98,7 @@ bool MusicToStore(const std::vector<uint8_t>& file, const std::vector<uint8_t>& 
   }
   if (!IsMidiFile(file.data(), file.size())) {
     RedrawDirectory();
-    ShowMessage(kErrorReading);
+    ShowMessage(message::kErrorReading);
     return false;
   }
   std::vector<uint8_t> converted;
@@ -148,11 +147,11 @@ void ExportMusic() {
     bytes = lump;
   } else if (!ConvertMusToMidi(lump.data(), lump.size(), bytes)) {
     RedrawDirectory();
-    return ShowMessage(kMusDataError);
+    return ShowMessage(message::kMusDataError);
   }
   if (!WriteWholeFile(FirstFieldText, bytes)) {
     RedrawDirectory();
-    return ShowMessage(kErrorWriting);
+    return ShowMessage(message::kErrorWriting);
   }
   RedrawDirectory();
 }
@@ -178,21 +177,21 @@ void ImportMusic(int key) {
   std::vector<uint8_t> file, stored;
   if (!platform::ReadFileForLump(FirstFieldText, file)) {
     RedrawDirectory();
-    return ShowMessage(kErrorReading);
+    return ShowMessage(message::kErrorReading);
   }
   if (!MusicToStore(file, CurrentLump(), stored)) return;
-  if (!WriteWholeFile(kTempName, stored)) {
+  if (!WriteWholeFile(platform::kTempFileName, stored)) {
     RedrawDirectory();
-    return ShowMessage(kErrorWriting);
+    return ShowMessage(message::kErrorWriting);
   }
-  SetField(FirstFieldText, kTempName);
+  SetField(FirstFieldText, platform::kTempFileName);
   if (target == Target::kIwad) {
     WriteResourceToIwad();
   } else if (target == Target::kPwad) {
     WriteResourceToPwad();
-  } else if (!platform::DosReplace(kTempName, SecondFieldText)) {
+  } else if (!platform::DosReplace(platform::kTempFileName, SecondFieldText)) {
     RedrawDirectory();
-    return ShowMessage(kErrorWriting);
+    return ShowMessage(message::kErrorWriting);
   }
   RedrawDirectory();
 }

@@ -17,7 +17,6 @@ namespace zeb {
 namespace {
 
 constexpr int kRecordSize = kDirectoryRecordSize;
-constexpr int16_t kErrorWriting = 3;
 // Collected data go into the file once they reach this size; a lump larger
 // than that goes straight from its source. Small enough to stay in the
 // cache, large enough that the writes and the directory behind each piece
@@ -104,6 +103,7 @@ class BatchWriter {
   bool Gather(const LumpSource& source);
   StoreResult Store(const char* name, const LumpSource& source);
   void FlushPending();
+  void CutBackTo(int64_t length);
   void RestoreOriginal();
   void CloseAndDelete();
 
@@ -284,9 +284,7 @@ StoreResult BatchWriter::Store(const char* name, const LumpSource& source) {
       !(WriteWadDirectory(*file_, newDirectory, records.data(), records.size()) && file_->Flush()))
     result = StoreResult::kWriteError;
   if (result != StoreResult::kDone) {
-    file_->Flush();
-    file_->Truncate(written_);
-    file_->Flush();
+    CutBackTo(written_);
     return result;
   }
   written_ = std::max({written_, newEnd, state_.DirectoryEnd()});
@@ -315,12 +313,10 @@ void BatchWriter::FlushPending() {
     collected_.clear();
     return;
   }
-  file_->Flush();
-  file_->Truncate(checkpointWritten_);
-  file_->Flush();
   state_ = std::move(checkpoint_);
   CountNames();
   written_ = checkpointWritten_;
+  CutBackTo(checkpointWritten_);
   directoryOnDisk_ = false;
   exact_ = true;
   ByteBuffer bytes = std::move(pending_);
@@ -340,6 +336,16 @@ void BatchWriter::FlushPending() {
   }
 }
 
+// After a failed write: the file is cut back to length, behind which the
+// single path has written nothing. Where the cut fails, the bytes left
+// behind count as written, so that a later cut or restore takes them too.
+void BatchWriter::CutBackTo(int64_t length) {
+  file_->Flush();
+  const bool cut = file_->Truncate(length);
+  file_->Flush();
+  if (!cut) written_ = std::max(written_, file_->Length());
+}
+
 void BatchWriter::CloseAndDelete() {
   file_->Close();
   Forget();
@@ -354,11 +360,16 @@ void BatchWriter::RestoreOriginal() {
   }
   if (dirty_) {
     file_->Flush();
-    if (file_->Seek(0)) file_->Write(originalHeader_, kWadHeaderSize);
-    if (!originalRecords_.empty() && file_->Seek(original_.directory))
-      file_->Write(originalRecords_.data(), originalRecords_.size());
-    file_->Truncate(original_.length);
-    file_->Flush();
+    bool restored = file_->Seek(0) && file_->Write(originalHeader_, kWadHeaderSize) == kWadHeaderSize;
+    if (!originalRecords_.empty())
+      restored = file_->Seek(original_.directory) &&
+                 file_->Write(originalRecords_.data(), originalRecords_.size()) == originalRecords_.size() &&
+                 restored;
+    restored = file_->Truncate(original_.length) && restored;
+    restored = file_->Flush() && restored;
+    // The file is neither as found nor as the batch left it: the user is
+    // told, as of any write that failed.
+    if (!restored) ++owed_;
   }
   state_ = original_;
   CountNames();
@@ -414,7 +425,7 @@ void BatchWriter::Settle(bool tell) {
   if (owed_ > 0 && tell) {
     DrawDirectoryScreen();
     DrawDirectoryList();
-    for (; owed_ > 0; --owed_) ShowMessage(kErrorWriting);
+    for (; owed_ > 0; --owed_) ShowMessage(message::kErrorWriting);
   }
   owed_ = 0;
 }

@@ -15,8 +15,8 @@ namespace zeb {
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = platform::kVgaWidth;
+constexpr int kHeight = platform::kVgaHeight;
 constexpr uint8_t kBackground = 247;
 constexpr uint8_t kEndOfColumn = 0xFF;
 constexpr int kFlatSide = 64;

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "zeb/platform/vga_size.h"
+
 namespace zeb {
 
-constexpr int kMapScreenWidth = 320;
-constexpr int kMapScreenHeight = 200;
+constexpr int kMapScreenWidth = platform::kVgaWidth;
+constexpr int kMapScreenHeight = platform::kVgaHeight;
 
 // Draws the line from (x0, y0) to (x1, y1), both ends included, in colour
 // into bitmap (320-byte rows); only its part on the bitmap is drawn.

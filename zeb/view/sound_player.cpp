@@ -12,6 +12,7 @@
 #include "zeb/platform/machine.h"
 #include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/pc_io.h"
+#include "zeb/platform/pc_ports.h"
 #include "zeb/sound/sound_codecs.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/screen.h"
@@ -54,7 +55,7 @@ uint16_t SoundReload(uint16_t rate) {
   // The timer counts 1,193,182 Hz down from the reload; the nearest reload
   // gives the sound's own rate. Below 19 Hz it would not fit in 16 bits.
   const double hz = rate == 0 ? 11025.0 : rate;
-  return static_cast<uint16_t>(std::clamp(std::lround(1193182.0 / hz), 1L, 65535L));
+  return static_cast<uint16_t>(std::clamp(std::lround(static_cast<double>(platform::kPitInputHz) / hz), 1L, 65535L));
 }
 
 void ResetDsp() {
@@ -133,7 +134,7 @@ void PlaySound() {
   // A lump cut short or in another format has nothing to play (and F3
   // nothing to write): said, not passed over.
   if (!sound) {
-    ShowMessage(5);
+    ShowMessage(message::kErrorPlayingSound);
     DrawDirectoryScreen();
     DrawDirectoryList();
     return;
@@ -146,8 +147,8 @@ void PlaySound() {
     count = static_cast<uint32_t>(got);
     std::fill(samples.begin() + count, samples.end(), 127);
     const int16_t result = PlayDigitised(samples.data(), count, reload);
-    if (result == 1) ShowMessage(5);
-    if (result == 2) ShowMessage(6);
+    if (result == 1) ShowMessage(message::kErrorPlayingSound);
+    if (result == 2) ShowMessage(message::kSoundBlasterAddress);
   }
   DrawDirectoryScreen();
   DrawDirectoryList();
