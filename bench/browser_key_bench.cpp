@@ -3,11 +3,11 @@
 // Over all 3649 entries of Freedoom's DOOM2.WAD, headless.
 #include <benchmark/benchmark.h>
 
+#include "zeb/app/startup.h"
 #include "zeb/browser/browser.h"
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
-#include "zeb/core/startup.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/presenter.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "zeb/app/startup.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
-#include "zeb/core/startup.h"
 #include "zeb/platform/headless_presenter.h"
 #include "zeb/platform/machine.h"
 #include "zeb/ui/line_editor.h"

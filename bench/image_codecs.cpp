@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "zeb/browser/classify.h"
+#include "zeb/app/startup.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/image/image_export.h"
 #include "zeb/image/image_readers.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/view/graphics.h"
-#include "zeb/view/palettes.h"
 
 namespace {
 

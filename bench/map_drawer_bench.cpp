@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zeb/app/startup.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/view/map_directory.h"

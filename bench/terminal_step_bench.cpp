@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "zeb/core/palettes.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/terminal_graphics.h"
 #include "zeb/platform/terminal_text_view.h"
-#include "zeb/view/palettes.h"
 
 namespace zeb::platform {
 namespace {

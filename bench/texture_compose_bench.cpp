@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "zeb/app/startup.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/machine.h"

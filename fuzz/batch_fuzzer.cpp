@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "zeb/core/startup.h"
+#include "zeb/app/startup.h"
 #include "zeb/platform/headless_presenter.h"
 #include "zeb/platform/machine.h"
 

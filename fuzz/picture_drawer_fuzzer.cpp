@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/settings.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/ui/modes.h"
 #include "zeb/view/graphics.h"
 

@@ -1,8 +1,8 @@
 // The PNG reader on arbitrary files, as a picture (odd sizes) and as a flat
 // (even sizes); what a file may inflate to is the reader's own limit.
 #include "fuzz/fuzz_support.h"
+#include "zeb/core/palettes.h"
 #include "zeb/image/png_reader.h"
-#include "zeb/view/palettes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zeb::fuzz::PrepareWorkspace();

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     // Left without End, as when the program ends inside a batch: finished
     // quietly, without messages to show.
-    zeb::PwadBatch pwads;
+    zeb::PwadBatch pwads(nullptr);
     for (const Lump& lump : lumps)
       batch.push_back(
           zeb::PutLumpIntoPwad("BATCH.WAD", lump.name, LumpSource::Memory(lump.data.data(), lump.data.size())));

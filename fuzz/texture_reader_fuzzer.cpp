@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "zeb/app/startup.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/little_endian.h"

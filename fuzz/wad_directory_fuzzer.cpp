@@ -2,10 +2,10 @@
 // the entries the directory holds, as the browser does when the cursor
 // passes over them.
 #include "fuzz/fuzz_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/headless_presenter.h"
 #include "zeb/platform/machine.h"
+#include "zeb/ui/classify.h"
 
 namespace {
 

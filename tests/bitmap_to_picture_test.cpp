@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "tests/image_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/bitmap_to_picture.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/view/graphics.h"
 
 namespace zeb::testing {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/browser_support.h"
+#include "zeb/app/startup.h"
 #include "zeb/browser/browser.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"

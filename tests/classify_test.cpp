@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "tests/browser_support.h"
-#include "zeb/browser/classify.h"
+#include "zeb/lumps/lump_kinds.h"
 
 namespace zeb::testing {
 namespace {

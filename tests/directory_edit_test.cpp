@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/browser_support.h"
+#include "zeb/app/startup.h"
 #include "zeb/browser/browser_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"

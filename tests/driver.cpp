@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "zeb/core/startup.h"
+#include "zeb/app/startup.h"
 #include "zeb/platform/machine.h"
 
 namespace zeb::testing {

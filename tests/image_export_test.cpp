@@ -7,14 +7,14 @@
 #include <set>
 
 #include "tests/image_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
 #include "zeb/image/gif_writer.h"
 #include "zeb/image/image_export.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/view/graphics.h"
-#include "zeb/view/palettes.h"
 
 namespace zeb::testing {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "tests/image_support.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/image/image_export.h"
 #include "zeb/image/image_readers.h"
 #include "zeb/ui/line_editor.h"
-#include "zeb/view/palettes.h"
 
 namespace zeb::testing {
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <sstream>
 
-#include "zeb/browser/classify.h"
+#include "zeb/app/startup.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
-#include "zeb/core/startup.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/lumps/lump_kinds.h"
 
 namespace zeb::testing {
 

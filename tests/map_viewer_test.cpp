@@ -11,14 +11,14 @@
 #include "tests/browser_support.h"
 #include "tests/image_support.h"
 #include "tests/map_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/graphics_teletype.h"
 #include "zeb/platform/machine.h"
 #include "zeb/view/map_directory.h"
 #include "zeb/view/map_drawer.h"
-#include "zeb/view/palettes.h"
 #include "zeb/view/viewers.h"
 
 namespace zeb::testing {

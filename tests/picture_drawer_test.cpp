@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "tests/image_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/ui/modes.h"
 #include "zeb/view/graphics.h"
 

@@ -11,11 +11,11 @@
 #include "tests/image_support.h"
 #include "tests/png_support.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
 #include "zeb/image/png_reader.h"
 #include "zeb/image/png_writer.h"
 #include "zeb/image/wad_palette.h"
-#include "zeb/view/palettes.h"
 
 namespace zeb::testing {
 namespace {

@@ -13,10 +13,10 @@
 #include "tests/batch_support.h"
 #include "tests/image_support.h"
 #include "tests/png_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/view/graphics.h"
-#include "zeb/view/palettes.h"
 
 namespace zeb::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include "tests/image_support.h"
 #include "tests/png_support.h"
 #include "tests/transfer_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/image/wad_palette.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/view/graphics.h"
 
 namespace zeb::testing {

@@ -390,7 +390,7 @@ TEST(PwadBatchTest, CollectedLumpsReachThePwadWhenTheBatchSettlesOrEnds) {
     dir.Write("OUT.WAD", old);
     dir.Write("REF.WAD", old);
     {
-      PwadBatch batch;
+      PwadBatch batch(nullptr);  // none of its writes fails
       for (const TestLump& lump : first) ASSERT_EQ(PutLump("OUT.WAD", lump, false), StoreResult::kDone);
       EXPECT_EQ(dir.Read("OUT.WAD"), old);
       for (const TestLump& lump : first) ASSERT_EQ(PutLump("REF.WAD", lump, true), StoreResult::kDone);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tests/driver.h"
+#include "zeb/app/startup.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
-#include "zeb/core/startup.h"
 #include "zeb/platform/headless_presenter.h"
 #include "zeb/platform/machine.h"
 

@@ -3,8 +3,8 @@
 
 #include "tests/driver.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
-#include "zeb/view/palettes.h"
 
 namespace zeb::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "tests/driver.h"
+#include "zeb/app/startup.h"
 #include "zeb/core/exit_status.h"
-#include "zeb/core/startup.h"
 
 namespace zeb::testing {
 namespace {

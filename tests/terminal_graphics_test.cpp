@@ -13,10 +13,10 @@
 
 #include "tests/driver.h"
 #include "tests/image_support.h"
+#include "zeb/core/palettes.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/terminal_graphics.h"
 #include "zeb/platform/terminal_terminfo.h"
-#include "zeb/view/palettes.h"
 
 namespace zeb::platform {
 namespace {

@@ -10,8 +10,8 @@
 #include "tests/batch_support.h"
 #include "tests/browser_support.h"
 #include "tests/image_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/sound/sound_codecs.h"
 #include "zeb/view/graphics.h"
 

@@ -9,16 +9,16 @@
 #include <cstring>
 
 #include "tests/image_support.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/screenshot.h"
 #include "zeb/ui/modes.h"
 #include "zeb/view/graphics.h"
 #include "zeb/view/hex_dump.h"
-#include "zeb/view/palettes.h"
 #include "zeb/view/viewers.h"
 
 namespace zeb::testing {

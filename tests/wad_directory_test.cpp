@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/driver.h"
+#include "zeb/app/startup.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/machine.h"

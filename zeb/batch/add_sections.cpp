@@ -9,7 +9,7 @@
 
 #include "zeb/batch/batch.h"
 #include "zeb/batch/batch_files.h"
-#include "zeb/core/startup.h"
+#include "zeb/core/run.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/temp_file_name.h"
 

@@ -4,17 +4,17 @@
 // offered to the tests of the key table in order; a test that acts clears it.
 #include "zeb/browser/browser.h"
 #include "zeb/browser/browser_commands.h"
-#include "zeb/browser/list_movement.h"
 #include "zeb/browser/dispatched_commands.h"
+#include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/run.h"
 #include "zeb/core/settings.h"
-#include "zeb/core/setup_screen.h"
-#include "zeb/core/startup.h"
 #include "zeb/music/music.h"
 #include "zeb/platform/machine.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/modes.h"
 #include "zeb/ui/screen.h"
+#include "zeb/ui/setup_screen.h"
 #include "zeb/view/viewers.h"
 
 namespace zeb {

@@ -1,9 +1,11 @@
 // Commands the browser dispatches to that live with their own subsystems:
-// exports, imports, the music player, the texture directory and the PNames
-// editor.
+// exports, imports, the music transfer and player, the texture directory and
+// the PNames editor.
 #pragma once
 
 #include <cstdint>
+
+#include "zeb/music/music.h"
 
 namespace zeb {
 
@@ -27,7 +29,13 @@ void RunForMarked(void (*command)());
 // 1 when a PWAD name was accepted, -1 when cancelled.
 int16_t AskOnePwadName();
 
-void PlayMusic();
+// F3 on a music resource: a standard MIDI file, or under a ".MUS" name a
+// MUS resource (transfer/music_transfer.h).
+void ExportMusic();
+// F7, F8 or F9 (65 to 67) on a music resource: a MIDI or MUS file in, stored
+// in the format of the resource it replaces.
+void ImportMusic(int key);
+
 void OpenTextureDirectory();
 void EditPNames();
 

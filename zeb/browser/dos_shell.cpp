@@ -1,13 +1,13 @@
 #include <string>
 
 #include "zeb/browser/browser.h"
-#include "zeb/core/startup.h"
+#include "zeb/core/palettes.h"
+#include "zeb/core/run.h"
 #include "zeb/platform/dos_file.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/presenter.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/screen.h"
-#include "zeb/view/palettes.h"
 
 namespace zeb {
 

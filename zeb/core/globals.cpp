@@ -2,12 +2,6 @@
 
 #include <cstring>
 
-#include "zeb/texture/texture_directory.h"
-#include "zeb/music/instrument_bank.h"
-#include "zeb/music/mus_player.h"
-#include "zeb/music/opl_driver.h"
-#include "zeb/ui/directory_screen.h"
-#include "zeb/ui/modes.h"
 
 namespace zeb {
 
@@ -36,7 +30,7 @@ std::string LastOutfileName;
 std::string TextureOutfileName;
 uint8_t CurrentPicturePalette[768];
 
-void ResetGlobals() {
+void ResetSharedState() {
   OpenWad.reset();
   AuxFile.reset();
   ResourceDirectory.clear();
@@ -68,13 +62,6 @@ void ResetGlobals() {
   LastOutfileName.clear();
   TextureOutfileName.clear();
   std::memset(CurrentPicturePalette, 0, sizeof CurrentPicturePalette);
-  PNamesListMode = PatchEditMode = TextureViewMode = PNamesEditMode = PNamesSelectMode = 0;
-  std::memset(SearchString, 0, sizeof SearchString);
-  SearchLength = 0;
-  ResetTextureState();
-  ResetOplDriver();
-  ResetMusicPlayer();
-  ReleaseBank();
 }
 
 }  // namespace zeb

@@ -63,7 +63,9 @@ extern std::string TextureOutfileName;
 // The palette last loaded for pictures.
 extern uint8_t CurrentPicturePalette[768];
 
-// Puts every global back to its start value and closes open files.
-void ResetGlobals();
+// Puts the shared state above and that of the WAD directory back to its
+// start value and closes open files. The modules' own state is reset with
+// it by ResetGlobals (app/startup.h).
+void ResetSharedState();
 
 }  // namespace zeb

@@ -1,7 +1,7 @@
 #include "zeb/core/settings.h"
 
 #include "zeb/core/globals.h"
-#include "zeb/view/palettes.h"
+#include "zeb/core/palettes.h"
 
 namespace zeb {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/little_endian.h"
 #include "zeb/platform/temp_file_name.h"
 #include "zeb/platform/vga_size.h"

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
 #include "zeb/image/gif_writer.h"
 #include "zeb/image/png_writer.h"
-#include "zeb/ui/line_editor.h"
-#include "zeb/view/palettes.h"
+#include "zeb/image/wad_palette.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/little_endian.h"
+#include "zeb/ui/line_editor.h"
 
 namespace zeb {
 
@@ -44,6 +46,24 @@ ImageFormat ImageFormatForName(const char* name) {
     default: return ImageFormat::kGif;
   }
 }
+
+namespace {
+
+// WorkBufferA to the file named by FirstFieldText, with the offsets of the
+// current picture (GraphicKind 1), in the open WAD's palette.
+bool WritePngExport(int width, int height) {
+  const Palette8 palette = WadPalette();
+  PngPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.palette = palette.data();
+  picture.isPicture = GraphicKind == 1;
+  picture.left = PictureXOffset;
+  picture.top = PictureYOffset;
+  return WritePngFile(FirstFieldText, WorkBufferA.data(), picture);
+}
+
+}  // namespace
 
 bool WriteImageFile(int width, int height) {
   const ImageFormat format = ImageFormatForName(FirstFieldText);

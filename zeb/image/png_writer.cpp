@@ -6,13 +6,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
-#include "zeb/image/wad_palette.h"
 #include "zeb/platform/big_endian.h"
 #include "zeb/platform/vga_size.h"
-#include "zeb/ui/line_editor.h"
 
 namespace zeb {
 
@@ -99,18 +96,6 @@ bool WritePngFile(const char* name, const uint8_t* bitmap, const PngPicture& pic
   // A cut-off PNG is no picture: a full disk leaves nothing behind.
   if (!written) platform::DosDelete(name);
   return written;
-}
-
-bool WritePngExport(int width, int height) {
-  const Palette8 palette = WadPalette();
-  PngPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.palette = palette.data();
-  picture.isPicture = GraphicKind == 1;
-  picture.left = PictureXOffset;
-  picture.top = PictureYOffset;
-  return WritePngFile(FirstFieldText, WorkBufferA.data(), picture);
 }
 
 }  // namespace zeb

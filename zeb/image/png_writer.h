@@ -25,9 +25,4 @@ bool EncodePng(const uint8_t* bitmap, const PngPicture& picture, std::vector<uin
 // of that name is left behind.
 bool WritePngFile(const char* name, const uint8_t* bitmap, const PngPicture& picture);
 
-// The export's call: WorkBufferA to the file named by FirstFieldText, with
-// the offsets of the current picture (GraphicKind 1), in the open WAD's
-// palette (WadPalette).
-bool WritePngExport(int width, int height);
-
 }  // namespace zeb

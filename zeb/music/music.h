@@ -5,6 +5,8 @@
 
 namespace zeb {
 
+// RET on a music resource: plays it in the background on the FM chip.
+void PlayMusic();
 // Reads the instrument bank from an open GENMIDI.OP2. 0 on success, -1 not.
 int LoadBank(platform::DosFile& file);
 // Frees the instrument bank.

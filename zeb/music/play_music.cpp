@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "zeb/browser/classify.h"
-#include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/music/instrument_bank.h"
-#include "zeb/music/music.h"
 #include "zeb/music/mus_player.h"
+#include "zeb/music/music.h"
 #include "zeb/music/opl_driver.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/temp_file_name.h"

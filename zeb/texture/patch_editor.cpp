@@ -5,7 +5,6 @@
 #include <string>
 
 #include "zeb/browser/browser.h"
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
@@ -15,6 +14,7 @@
 #include "zeb/texture/pnames_list.h"
 #include "zeb/texture/texture_directory.h"
 #include "zeb/texture/texture_writer.h"
+#include "zeb/ui/classify.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/modes.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/graphics_teletype.h"
 #include "zeb/platform/machine.h"
 #include "zeb/texture/patch_editor.h"

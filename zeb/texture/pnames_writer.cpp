@@ -15,9 +15,9 @@
 #include "zeb/texture/boxes.h"
 #include "zeb/texture/patch_renumbering.h"
 #include "zeb/texture/pnames_list.h"
-#include "zeb/texture/resource_output.h"
 #include "zeb/texture/texture_resource.h"
 #include "zeb/transfer/lump_appender.h"
+#include "zeb/transfer/resource_output.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/screen.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "zeb/browser/classify.h"
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/machine.h"
 #include "zeb/texture/boxes.h"
 #include "zeb/texture/list_rules.h"

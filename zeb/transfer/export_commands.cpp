@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "zeb/browser/browser.h"
-#include "zeb/browser/classify.h"
-#include "zeb/browser/list_movement.h"
 #include "zeb/browser/dispatched_commands.h"
+#include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
+#include "zeb/lumps/lump_kinds.h"
+#include "zeb/lumps/wad_read_ahead.h"
 #include "zeb/sound/sound_files.h"
-#include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/pwad_batch_writer.h"
+#include "zeb/transfer/resource_output.h"
 #include "zeb/transfer/transfer_dialogs.h"
-#include "zeb/transfer/wad_read_ahead.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
@@ -59,6 +59,14 @@ void DrawCurrentPicture() {
   DrawPictureData(lump.data(), static_cast<int32_t>(got), 0, 0, 0, 0, 320, 200, WorkBufferA.data());
 }
 
+// What a PWAD batch owes the user: an "Error writing file!" for each lump
+// whose write failed, over the directory screen.
+void ShowWriteFailures(int failures) {
+  DrawDirectoryScreen();
+  DrawDirectoryList();
+  for (; failures > 0; --failures) ShowMessage(message::kErrorWriting);
+}
+
 }  // namespace
 
 void RunForMarked(void (*command)()) {
@@ -71,7 +79,7 @@ void RunForMarked(void (*command)()) {
       ~Running() { BatchRunning = before; }
     } running;
     WadReadAhead readAhead;
-    PwadBatch pwads;
+    PwadBatch pwads(ShowWriteFailures);
     for (int i = 0; i < EntryCount; ++i) {
       if (ResourceDirectory[static_cast<size_t>(i)].mark != 1) continue;
       PositionOnEntry(i);

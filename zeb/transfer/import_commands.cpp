@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "zeb/browser/classify.h"
-#include "zeb/browser/list_movement.h"
 #include "zeb/browser/dispatched_commands.h"
+#include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/image/bitmap_to_picture.h"
 #include "zeb/image/image_readers.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/temp_file_name.h"
 #include "zeb/sound/sound_files.h"
-#include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/music_transfer.h"
 #include "zeb/transfer/png_infile.h"
 #include "zeb/transfer/pwad_batch_writer.h"
+#include "zeb/transfer/resource_output.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <span>
 
-#include "zeb/browser/classify.h"
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
+#include "zeb/lumps/lump_kinds.h"
+#include "zeb/lumps/wad_read_ahead.h"
 #include "zeb/platform/little_endian.h"
 #include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/pwad_layout.h"
-#include "zeb/transfer/wad_read_ahead.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"

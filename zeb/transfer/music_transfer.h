@@ -3,10 +3,5 @@
 // file in, stored in the format of the resource it replaces.
 #pragma once
 
-namespace zeb {
-
-void ExportMusic();
-// key: F7, F8 or F9 (65 to 67).
-void ImportMusic(int key);
-
-}  // namespace zeb
+// The browser reaches them as dispatched commands.
+#include "zeb/browser/dispatched_commands.h"

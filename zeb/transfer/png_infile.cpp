@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
 #include "zeb/image/wad_palette.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/transfer/transfer_dialogs.h"
 
 namespace zeb {

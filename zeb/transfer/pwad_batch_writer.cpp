@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "zeb/core/globals.h"
+#include "zeb/lumps/wad_read_ahead.h"
 #include "zeb/transfer/pwad_layout.h"
-#include "zeb/transfer/wad_read_ahead.h"
-#include "zeb/ui/directory_screen.h"
-#include "zeb/ui/screen.h"
 
 namespace zeb {
 
@@ -77,6 +75,7 @@ struct PwadState {
 class BatchWriter {
  public:
   StoreResult Put(const std::string& pwadName, const char* lumpName, const LumpSource& source);
+  void SetReport(WriteFailureReporter report) { report_ = report; }
   void Settle(bool tell);
   void Close(bool tell);
 
@@ -118,6 +117,7 @@ class BatchWriter {
   bool dirty_ = false;            // written since opened or put back
   bool exact_ = false;            // a write failed: lump by lump from now on
   int owed_ = 0;                  // failed writes not yet told
+  WriteFailureReporter report_ = nullptr;
 
   // As found when opened, to be put back when nothing of the batch stays.
   PwadState original_;
@@ -422,11 +422,7 @@ void BatchWriter::Settle(bool tell) {
   } else if (file_ && (dirty_ || created_)) {
     RestoreOriginal();
   }
-  if (owed_ > 0 && tell) {
-    DrawDirectoryScreen();
-    DrawDirectoryList();
-    for (; owed_ > 0; --owed_) ShowMessage(message::kErrorWriting);
-  }
+  if (owed_ > 0 && tell && report_ != nullptr) report_(owed_);
   owed_ = 0;
 }
 
@@ -448,7 +444,9 @@ BatchWriter& Writer() {
 
 }  // namespace
 
-PwadBatch::PwadBatch() : outermost_(depth++ == 0) {}
+PwadBatch::PwadBatch(WriteFailureReporter report) : outermost_(depth++ == 0) {
+  if (outermost_) Writer().SetReport(report);
+}
 
 PwadBatch::~PwadBatch() {
   try {

@@ -5,7 +5,8 @@
 // pieces, the directory once when the batch ends, or whenever the user is
 // to be asked something. The file comes out byte for byte as the lumps give
 // it one at a time, also where writes fail: a lump whose write fails leaves
-// the PWAD as it was before that lump, and gets its "Error writing file!".
+// the PWAD as it was before that lump, and the batch's caller is told of it
+// when the batch settles. The writer shows nothing itself.
 #pragma once
 
 #include <string>
@@ -14,16 +15,21 @@
 
 namespace zeb {
 
+// Tells the user of `failures` lumps whose write failed (the caller's
+// "Error writing file!" for each).
+using WriteFailureReporter = void (*)(int failures);
+
 class PwadBatch {
  public:
-  PwadBatch();
+  // The outermost batch's report tells of every failure of the batch.
+  explicit PwadBatch(WriteFailureReporter report);
   // Without End, as when the program ends inside a batch: the PWAD is
-  // finished all the same, without messages.
+  // finished all the same, without a report.
   ~PwadBatch();
   PwadBatch(const PwadBatch&) = delete;
   PwadBatch& operator=(const PwadBatch&) = delete;
 
-  // Finishes and closes the PWAD; the messages still owed are shown.
+  // Finishes and closes the PWAD; the failures not yet told are reported.
   void End();
 
  private:
@@ -34,12 +40,12 @@ class PwadBatch {
 bool PwadBatchRunning();
 
 // PutLumpIntoPwad while a batch runs. When it fails, what the batch owes the
-// user is shown first, so that the caller's message comes in its place.
+// user is reported first, so that the caller's message comes in its place.
 StoreResult PutLumpIntoBatch(const std::string& pwadName, const char* lumpName, const LumpSource& source);
 
 // Before the user is asked anything in a batch: the PWAD on disk becomes a
-// complete WAD, and every lump whose write failed on the way gets its
-// message. Nothing happens outside a batch.
+// complete WAD, and the lumps whose write failed on the way are reported.
+// Nothing happens outside a batch.
 void SettlePwadBatch();
 
 }  // namespace zeb

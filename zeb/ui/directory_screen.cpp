@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/ui/classify.h"
 #include "zeb/ui/modes.h"
 #include "zeb/ui/screen.h"
 

@@ -9,6 +9,8 @@ namespace zeb {
 extern char SearchString[9];
 extern int16_t SearchLength;
 
+// An empty search, as at the start of a run.
+void ResetSearch();
 // Clears the search field of the search box and writes SearchString there.
 void ShowSearchString();
 

@@ -10,4 +10,6 @@ uint8_t PNamesSelectMode = 0;
 int16_t NewTextureWidth = 0;
 int16_t NewTextureHeight = 0;
 
+void ResetModes() { PNamesListMode = PatchEditMode = TextureViewMode = PNamesEditMode = PNamesSelectMode = 0; }
+
 }  // namespace zeb

@@ -3,13 +3,14 @@
 #include <cstring>
 #include <vector>
 
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
+#include "zeb/lumps/lump_kinds.h"
+#include "zeb/lumps/wad_read_ahead.h"
+#include "zeb/platform/little_endian.h"
 #include "zeb/platform/machine.h"
 #include "zeb/ui/modes.h"
-#include "zeb/view/palettes.h"
-#include "zeb/platform/little_endian.h"
 
 namespace zeb {
 
@@ -43,17 +44,6 @@ void DrawFlat(const uint8_t* lump, int32_t size, int x0, int y0, uint8_t* dest) 
 }
 
 }  // namespace
-
-int32_t LumpSizeAt(int32_t offset) {
-  int32_t size = -1;
-  for (int32_t i = 0; i < EntryCount && i < static_cast<int32_t>(ResourceDirectory.size()); ++i)
-    if (ResourceDirectory[i].offset == offset && ResourceDirectory[i].size > size) size = ResourceDirectory[i].size;
-  if (size < 0 && OpenWad) {
-    int64_t rest = OpenWad->Length() - offset;
-    size = rest > 0 ? static_cast<int32_t>(rest) : 0;
-  }
-  return size < 0 ? 0 : size;
-}
 
 void DrawPictureFrame(uint8_t* dest, int16_t x16, int16_t y16, int16_t w16, int16_t h16) {
   const uint8_t colour = Settings[kPaletteChoice] == 1 ? 35 : 4;

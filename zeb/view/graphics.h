@@ -20,10 +20,6 @@ void DrawPicture(int32_t offset, int32_t size, int16_t x0, int16_t y0, int16_t d
 // Draws a picture held in memory; the drawer behind both calls above.
 void DrawPictureData(const uint8_t* lump, int32_t size, int16_t x0, int16_t y0, int16_t dx, int16_t dy,
                      int16_t x1, int16_t y1, uint8_t* dest);
-// The size of the lump that starts at offset, as the first DrawPicture looks
-// it up: the largest directory entry there (markers of size 0 may share the
-// offset), or the rest of the file.
-int32_t LumpSizeAt(int32_t offset);
 // A white frame one pixel around the w x h rectangle at (x, y) and, with
 // "Window & real palette" YES, the rectangle filled with colour 247.
 void DrawPictureFrame(uint8_t* dest, int16_t x, int16_t y, int16_t w, int16_t h);

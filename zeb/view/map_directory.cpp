@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/lumps/lump_kinds.h"
 
 namespace zeb {
 

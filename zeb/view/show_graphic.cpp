@@ -1,6 +1,6 @@
 // The picture or flat under the cursor on the graphics screen.
-#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/machine.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/modes.h"

@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/platform/machine.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/view/graphics.h"
-#include "zeb/view/palettes.h"
 #include "zeb/view/viewers.h"
 
 namespace zeb {

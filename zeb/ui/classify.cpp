@@ -1,28 +1,15 @@
-#include "zeb/browser/classify.h"
+#include "zeb/ui/classify.h"
 
 #include <cstring>
 
-#include "zeb/browser/demo_description.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
-#include "zeb/ui/screen.h"
+#include "zeb/lumps/wad_read_ahead.h"
 #include "zeb/platform/little_endian.h"
-#include "zeb/transfer/wad_read_ahead.h"
+#include "zeb/ui/demo_description.h"
+#include "zeb/ui/screen.h"
 
 namespace zeb {
-
-int16_t GraphicKind = 0;
-int16_t SoundFlag = 0;
-int16_t SpeakerFlag = 0;
-int16_t MusicFlag = 0;
-uint8_t TextScreenFlag = 0;
-int16_t PictureSizeX = 0;
-int16_t PictureSizeY = 0;
-int16_t PictureXOffset = 0;
-int16_t PictureYOffset = 0;
-
-const char* const LevelLumpNames[10] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                        "SSECTORS", "NODES",   "SECTORS",  "REJECT",   "BLOCKMAP"};
 
 namespace {
 
@@ -130,8 +117,6 @@ bool ClassifySoundByName(const WadDirEntry& entry) {
 }
 
 }  // namespace
-
-bool HeaderIsMidi() { return PictureSizeX == ('M' | 'T' << 8) && PictureSizeY == ('h' | 'd' << 8); }
 
 void ClassifyEntry() {
   GraphicKind = 0;

@@ -1,4 +1,4 @@
-#include "zeb/core/setup_screen.h"
+#include "zeb/ui/setup_screen.h"
 
 #include <string>
 

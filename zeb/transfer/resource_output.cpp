@@ -1,4 +1,4 @@
-#include "zeb/texture/resource_output.h"
+#include "zeb/transfer/resource_output.h"
 
 #include <cctype>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zeb/core/startup.h"
+#include "zeb/app/startup.h"
 #include "zeb/platform/audio_output.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/presenter_factory.h"

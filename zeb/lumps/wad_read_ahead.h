@@ -26,6 +26,10 @@ class WadReadAhead {
 size_t ReadWad(int64_t offset, size_t size, uint8_t* out);
 // The length of OpenWad.
 int64_t WadLength();
+// The size of the lump that starts at offset, as the first DrawPicture looks
+// it up: the largest directory entry there (markers of size 0 may share the
+// offset), or the rest of the file.
+int32_t LumpSizeAt(int32_t offset);
 // The size that DrawPicture takes for the lump at offset (LumpSizeAt), from
 // an index of the directory instead of a search through it.
 int32_t WadLumpSizeAt(int32_t offset);

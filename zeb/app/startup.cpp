@@ -1,4 +1,4 @@
-#include "zeb/core/startup.h"
+#include "zeb/app/startup.h"
 
 #include <cstring>
 #include <new>
@@ -8,35 +8,21 @@
 #include "zeb/browser/browser.h"
 #include "zeb/core/exit_status.h"
 #include "zeb/core/globals.h"
+#include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
-#include "zeb/core/setup_screen.h"
 #include "zeb/music/music.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/pc_hardware.h"
 #include "zeb/platform/presenter.h"
 #include "zeb/platform/temp_file_name.h"
 #include "zeb/ui/directory_screen.h"
-#include "zeb/view/palettes.h"
+#include "zeb/ui/setup_screen.h"
 
 namespace zeb {
 
 namespace {
 
 using platform::Pc;
-
-// Thrown by Terminate to leave the program from any depth; ZebMain catches it.
-// The usual ends (the help, a batch operation done, the browser left) return
-// instead: a throw costs every run the unwinder and its tables.
-struct ProgramEnd {};
-
-// DOS's file list size; the list grows past it when a folder holds more.
-constexpr size_t kFileListEntries = 1500;
-
-// The IWADs the browser looks for, in this order.
-constexpr const char* kIwadNames[] = {"DOOM2.WAD", "DOOM.WAD", "HERETIC.WAD"};
-
-// What the process returns; a failure sets it before the run ends.
-ExitStatus exitStatus = kExitDone;
 
 // What an option of the command line does.
 enum class OptionAction { kBrowseFile, kClean, kAddSprites, kAddFlats, kMerge, kRestore, kHelp };
@@ -95,7 +81,7 @@ void ReplaceWithTemp(const std::string& name) {
   }
   platform::DosDelete(platform::kTempFileName);
   Pc().ConsoleWrite("\360 Error writing output file.\n");
-  exitStatus = kExitFailed;
+  SetRunExitStatus(kExitFailed);
 }
 
 // The batch operations below end the run when they return; their failures
@@ -106,7 +92,7 @@ void RunBatchRestore() {
     Pc().ConsoleWrite("\360 IWad restoring successfull.\n");
   } else {
     Pc().ConsoleWrite("\360 IWad restoring failed.\n");
-    exitStatus = kExitFailed;
+    SetRunExitStatus(kExitFailed);
   }
 }
 
@@ -123,7 +109,7 @@ void RunBatchMerge(const std::string* name) {
     Pc().ConsoleWrite("\360 PWad merging successfull. Use -restore to restore your IWad.\n");
   } else {
     Pc().ConsoleWrite("\360 PWad merging failed.\n");
-    exitStatus = kExitFailed;
+    SetRunExitStatus(kExitFailed);
   }
 }
 
@@ -138,7 +124,7 @@ void RunBatchClean(const std::string* name) {
   // -1: stopped at the question, or nothing to clean; no failure.
   const int16_t cleaned = CleanWad();
   if (cleaned == 1) ReplaceWithTemp(*name);
-  if (cleaned == 0) exitStatus = kExitFailed;
+  if (cleaned == 0) SetRunExitStatus(kExitFailed);
 }
 
 void RunBatchAdd(const std::string* name, bool sprites) {
@@ -185,7 +171,7 @@ bool ScanCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   // No option: the help is printed, as for a wrong command line.
-  exitStatus = kExitUsage;
+  SetRunExitStatus(kExitUsage);
   return false;
 }
 
@@ -253,42 +239,6 @@ void Run(const std::vector<std::string>& arguments) {
   InteractiveStart();
 }
 
-}  // namespace
-
-bool SearchIwad() {
-  for (const char* name : kIwadNames) {
-    OpenWad = DosFile::Open(name, "rb+");
-    if (OpenWad) return true;
-  }
-  return false;
-}
-
-void AllocateWorkBuffers() {
-  try {
-    // Room for the file selector's records, taken without touching it: the
-    // selector makes each record (zeroed) as it lists a file.
-    FileList.clear();
-    FileList.reserve(kFileListEntries);
-    WorkBufferA = {};
-    WorkBufferA = platform::ZeroPageBytes(kWorkBufferSize);
-    WorkBufferB = {};
-    WorkBufferB = platform::ZeroPageBytes(kWorkBufferSize);
-    CopyBuffer = {};
-    CopyBuffer = platform::ZeroPageBytes(kCopyBufferSize);
-  } catch (const std::bad_alloc&) {
-    Terminate(kErrorNoMemory);
-  }
-}
-
-void ReleaseWorkBuffers() {
-  FileList = {};
-  WorkBufferA = {};
-  WorkBufferB = {};
-  CopyBuffer = {};
-}
-
-namespace {
-
 // After "Error #2": which files were looked for and where, and those that
 // are there but would not open for reading and writing.
 void PrintIwadSearch() {
@@ -332,19 +282,6 @@ void EndRun(int16_t code) {
 
 }  // namespace
 
-void Terminate(int16_t code) {
-  if (code == kErrorNoIwad) exitStatus = kExitNoWad;
-  if (code == kErrorNoMemory) exitStatus = kExitFailed;
-  EndRun(code);
-  throw ProgramEnd{};
-}
-
-void TerminateFailed(ExitStatus status) {
-  exitStatus = status;
-  EndRun(0);
-  throw ProgramEnd{};
-}
-
 bool ReachesBrowser(const std::vector<std::string>& arguments) {
   // The same order as ScanCommandLine: the first option it acts on decides.
   if (arguments.empty()) return true;
@@ -355,7 +292,8 @@ bool ReachesBrowser(const std::vector<std::string>& arguments) {
 
 int ZebMain(const std::vector<std::string>& arguments) {
   ResetGlobals();
-  exitStatus = kExitDone;
+  SetRunExitStatus(kExitDone);
+  SetRunEnd(EndRun);
   Pc().Reset();
   // The help and the batch operations play nothing: they run without a card.
   platform::PowerOn(ReachesBrowser(arguments));
@@ -373,7 +311,7 @@ int ZebMain(const std::vector<std::string>& arguments) {
   }
   AuxFile.reset();
   platform::PowerOff();
-  return exitStatus;
+  return RunExitStatus();
 }
 
 }  // namespace zeb

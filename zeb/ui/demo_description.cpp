@@ -1,4 +1,4 @@
-#include "zeb/browser/demo_description.h"
+#include "zeb/ui/demo_description.h"
 
 #include <cstdio>
 

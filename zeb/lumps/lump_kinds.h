@@ -1,5 +1,6 @@
-// What the entry under the cursor is, decided from its name, size and first
-// bytes, and shown in the status panel.
+// The kind of the entry under the cursor, as the status panel's
+// classification (ui/classify.h) decided it, and the first words of its
+// data: what the viewers, the exports and the imports go by.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,6 @@ extern int16_t PictureYOffset;
 // The ten per-map resource names, THINGS to BLOCKMAP.
 extern const char* const LevelLumpNames[10];
 
-// Classifies CurrentEntry and fills the status panel.
-void ClassifyEntry();
 // Whether the classified entry's first bytes are "MThd": a standard MIDI file.
 bool HeaderIsMidi();
 

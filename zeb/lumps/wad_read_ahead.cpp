@@ -1,4 +1,4 @@
-#include "zeb/transfer/wad_read_ahead.h"
+#include "zeb/lumps/wad_read_ahead.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "zeb/core/globals.h"
-#include "zeb/view/graphics.h"
 
 namespace zeb {
 
@@ -85,6 +84,17 @@ int64_t WadLength() {
   if (!state.Current()) return OpenWad->Length();
   if (state.length < 0) state.length = OpenWad->Length();
   return state.length;
+}
+
+int32_t LumpSizeAt(int32_t offset) {
+  int32_t size = -1;
+  for (int32_t i = 0; i < EntryCount && i < static_cast<int32_t>(ResourceDirectory.size()); ++i)
+    if (ResourceDirectory[i].offset == offset && ResourceDirectory[i].size > size) size = ResourceDirectory[i].size;
+  if (size < 0 && OpenWad) {
+    int64_t rest = OpenWad->Length() - offset;
+    size = rest > 0 ? static_cast<int32_t>(rest) : 0;
+  }
+  return size < 0 ? 0 : size;
 }
 
 int32_t WadLumpSizeAt(int32_t offset) {

@@ -1,4 +1,4 @@
-#include "zeb/view/palettes.h"
+#include "zeb/core/palettes.h"
 
 namespace zeb {
 
