@@ -8,7 +8,8 @@
 namespace zeb {
 
 // Runs ZEB with the given arguments (without the program name) on the
-// machine's current presenter. Returns the process exit status, always 0.
+// machine's current presenter. Returns the process exit status: 1 when
+// -undo had nothing it could undo, else 0.
 int ZebMain(const std::vector<std::string>& arguments);
 
 // Whether a run with these arguments reaches the browser (rather than a
