@@ -142,14 +142,13 @@ bool ParseBegin(Reader& in, Step& step) {
 }
 
 bool ParseKeep(Reader& in, Step& step) {
-  KeptBytes kept;
-  kept.offset = in.I64();
-  if (!in.ok()) return false;
-  kept.bytes = in.Raw(in.left());
-  if (!in.ok() || kept.bytes.empty() ||
-      !InFile(kept.offset, static_cast<int64_t>(kept.bytes.size()), step.before.length))
-    return false;
-  step.kept.push_back(std::move(kept));
+  const int64_t offset = in.I64();
+  const size_t size = in.left();
+  if (!in.ok() || size == 0 || !InFile(offset, static_cast<int64_t>(size), step.before.length)) return false;
+  const uint8_t* bytes = in.Take(size);
+  step.kept.emplace_back();
+  step.kept.back().offset = offset;
+  step.kept.back().bytes.assign(bytes, bytes + size);
   return true;
 }
 
@@ -162,38 +161,59 @@ bool ParseHeader(Reader& in, Step& step) {
 }
 
 bool ParseDone(Reader& in, Step& step) {
-  step.afterLength = in.I64();
+  step.after.length = in.I64();
   const uint8_t* header = in.Take(kWadHeaderSize);
-  step.afterFingerprint = in.U32();
+  step.after.crc = in.U32();
   step.what = in.Text();
-  if (!in.ok() || in.left() != 0 || step.afterLength < 0 || step.afterLength > kMaxFileLength) return false;
-  std::memcpy(step.afterHeader.data(), header, kWadHeaderSize);
+  const std::string wadName = in.Text();
+  if (!in.ok() || in.left() != 0 || step.after.length < 0 || step.after.length > kMaxFileLength) return false;
+  // A step loaded whole has its BEGN's name; the two must agree.
+  if (!step.wadName.empty() && wadName != step.wadName) return false;
+  step.wadName = wadName;
+  std::memcpy(step.after.header.data(), header, kWadHeaderSize);
   step.done = true;
   return true;
 }
 
-}  // namespace
-
-uint32_t WadState::Fingerprint() const {
-  uint32_t crc = Crc(0, header.data(), header.size());
-  return Crc(crc, directory.data(), directory.size());
+// Where the records a header names lie in a file of the given length, as
+// the directory reader takes them: only those the file holds.
+void DirectoryPlace(const uint8_t* header, size_t headerSize, int64_t length, int64_t& offset, int64_t& size) {
+  offset = 0;
+  size = 0;
+  if (headerSize < kWadHeaderSize) return;
+  const int32_t count = static_cast<int32_t>(platform::LoadLe32(header + 4));
+  offset = static_cast<int32_t>(platform::LoadLe32(header + 8));
+  if (count <= 0 || offset < 0 || offset > length) return;
+  size = std::min<int64_t>(count, (length - offset) / kRecordSize) * kRecordSize;
 }
 
-WadState ReadWadState(DosFile& wad) {
-  WadState state;
-  state.length = wad.Length();
-  state.header.resize(static_cast<size_t>(std::clamp<int64_t>(state.length, 0, kWadHeaderSize)));
-  state.header.resize(wad.ReadAt(0, state.header.data(), state.header.size()));
-  if (state.header.size() < kWadHeaderSize) return state;
-  const int32_t count = static_cast<int32_t>(platform::LoadLe32(state.header.data() + 4));
-  const int32_t offset = static_cast<int32_t>(platform::LoadLe32(state.header.data() + 8));
-  state.directoryOffset = offset;
-  // As the directory reader takes them: the records the file really holds.
-  if (count <= 0 || offset < 0 || offset > state.length) return state;
-  const int64_t records = std::min<int64_t>(count, (state.length - offset) / kRecordSize);
-  state.directory.resize(static_cast<size_t>(records * kRecordSize));
-  state.directory.resize(wad.ReadAt(offset, state.directory.data(), state.directory.size()));
-  return state;
+// Reads the header of wad: its bytes (fewer in a short file) and length.
+size_t ReadHeader(DosFile& wad, int64_t& length, WadHeader& header) {
+  length = wad.Length();
+  header.fill(0);
+  return wad.ReadAt(0, header.data(), static_cast<size_t>(std::clamp<int64_t>(length, 0, kWadHeaderSize)));
+}
+
+}  // namespace
+
+Fingerprint FingerprintOf(DosFile& wad) {
+  Fingerprint print;
+  const size_t headerSize = ReadHeader(wad, print.length, print.header);
+  int64_t offset, size;
+  DirectoryPlace(print.header.data(), headerSize, print.length, offset, size);
+  // In pieces: the state is compared at every change, and a directory of
+  // tens of thousands of records needs no copy for that.
+  uint32_t crc = Crc(0, print.header.data(), headerSize);
+  uint8_t piece[16384];
+  for (int64_t done = 0; done < size;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(size - done, sizeof piece));
+    const size_t got = wad.ReadAt(offset + done, piece, want);
+    crc = Crc(crc, piece, got);
+    if (got < want) break;
+    done += static_cast<int64_t>(got);
+  }
+  print.crc = crc;
+  return print;
 }
 
 JournalIndex IndexJournal(DosFile& journal) {
@@ -268,17 +288,49 @@ std::optional<Step> LoadStep(DosFile& journal, const StepPlaces& places) {
   return step;
 }
 
-Bytes BeginEntry(const std::string& wadName, const std::string& what, const WadState& before) {
+std::optional<Step> LoadStepEnd(DosFile& journal, const StepPlaces& places) {
+  if (places.entries.empty() || places.entries.back().tag != Tag::kDone) return std::nullopt;
+  StepPlaces done;
+  done.entries.push_back(places.entries.back());
+  std::optional<Step> step = LoadStep(journal, done);
+  if (step) step->start = places.entries.front().offset;
+  return step;
+}
+
+bool AppendBeginEntry(DosFile& wad, const std::string& wadName, const std::string& what, Bytes& entry,
+                      Fingerprint& before, std::vector<std::pair<int64_t, int64_t>>& covered) {
+  before = {};
+  const size_t headerSize = ReadHeader(wad, before.length, before.header);
+  int64_t directoryOffset, directorySize;
+  DirectoryPlace(before.header.data(), headerSize, before.length, directoryOffset, directorySize);
+  // Built in place, the directory read straight into the entry: a change
+  // costs one copy of it.
   Writer out;
   out.Text(wadName);
   out.Text(what);
   out.I64(before.length);
-  out.U8(static_cast<uint32_t>(before.header.size()));
-  out.Raw(before.header.data(), before.header.size());
-  out.I64(before.directoryOffset);
-  out.U32(static_cast<uint32_t>(before.directory.size()));
-  out.Raw(before.directory.data(), before.directory.size());
-  return Entry(Tag::kBegin, out.bytes());
+  out.U8(static_cast<uint32_t>(headerSize));
+  out.Raw(before.header.data(), headerSize);
+  out.I64(directoryOffset);
+  const size_t start = entry.size();
+  const size_t fieldsEnd = start + kEntryHeaderSize + out.bytes().size() + 4;
+  entry.reserve(fieldsEnd + static_cast<size_t>(directorySize));
+  entry.resize(start + kEntryHeaderSize);
+  entry.insert(entry.end(), out.bytes().begin(), out.bytes().end());
+  entry.resize(fieldsEnd + static_cast<size_t>(directorySize));
+  const size_t got = wad.ReadAt(directoryOffset, entry.data() + fieldsEnd, static_cast<size_t>(directorySize));
+  if (got != static_cast<size_t>(directorySize)) return false;
+  platform::StoreLe32(entry.data() + fieldsEnd - 4, static_cast<uint32_t>(directorySize));
+  uint8_t* header = entry.data() + start;
+  std::memcpy(header, kTags[static_cast<size_t>(Tag::kBegin)], 4);
+  platform::StoreLe32(header + 4, static_cast<uint32_t>(entry.size() - start - kEntryHeaderSize));
+  uint32_t crc = Crc(0, header, 8);
+  crc = Crc(crc, header + kEntryHeaderSize, entry.size() - start - kEntryHeaderSize);
+  platform::StoreLe32(header + 8, crc);
+  const uint8_t* directory = entry.data() + fieldsEnd;
+  before.crc = Crc(Crc(0, before.header.data(), headerSize), directory, static_cast<size_t>(directorySize));
+  covered.assign({{0, static_cast<int64_t>(headerSize)}, {directoryOffset, directoryOffset + directorySize}});
+  return true;
 }
 
 Bytes KeepEntry(int64_t offset, const uint8_t* bytes, size_t size) {
@@ -292,14 +344,13 @@ Bytes HeaderEntry(const WadHeader& header) {
   return Entry(Tag::kHeader, Bytes(header.begin(), header.end()));
 }
 
-Bytes DoneEntry(const std::string& what, const WadState& after) {
+Bytes DoneEntry(const std::string& what, const std::string& wadName, const Fingerprint& after) {
   Writer out;
   out.I64(after.length);
-  WadHeader header{};
-  std::copy(after.header.begin(), after.header.end(), header.begin());
-  out.Raw(header.data(), header.size());
-  out.U32(after.Fingerprint());
+  out.Raw(after.header.data(), after.header.size());
+  out.U32(after.crc);
   out.Text(what);
+  out.Text(wadName);
   return Entry(Tag::kDone, out.bytes());
 }
 

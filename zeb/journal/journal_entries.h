@@ -11,7 +11,7 @@
 //         off outside the header and the directory (each byte kept once)
 //   HEAD  a 12-byte header the change is about to write
 //   DONE  the length, header and CRC-32 of header and directory after the
-//         change, and the change's final name: the step is complete
+//         change, the change's final name and the WAD's: the step is complete
 //   UNDO  the step is being undone
 // Data appended behind the old end needs no copy: undoing cuts the file back.
 // Entries are appended with one write each; a crash leaves at most the last
@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zeb/platform/dos_file.h"
@@ -40,27 +41,34 @@ constexpr uint32_t kMaxPayload = 1u << 30;
 
 enum class Tag : uint32_t { kBegin, kKeep, kHeader, kDone, kUndo, kUnknown };
 
-// What the header and directory of a WAD file say, as the bytes stand.
+using WadHeader = std::array<uint8_t, kWadHeaderSize>;
+
+// A WAD's length, header and directory, as the bytes stood.
 struct WadState {
   int64_t length = 0;
   Bytes header;               // the first 12 bytes (fewer in a shorter file)
   int64_t directoryOffset = 0;
   Bytes directory;            // the records the header names, as many as the file holds
-  // CRC-32 of header and directory together: the state's fingerprint.
-  uint32_t Fingerprint() const;
 };
 
-// Reads the state of a WAD file (any bytes: a count or an offset that lies
-// outside the file gives the records that are there).
-WadState ReadWadState(platform::DosFile& wad);
+// What tells one state of a WAD from another: its length, its header (zeros
+// past a shorter file's end) and the CRC-32 of header and directory.
+struct Fingerprint {
+  int64_t length = 0;
+  WadHeader header{};
+  uint32_t crc = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+// The fingerprint of a WAD file as it stands. Any bytes: a count or an
+// offset that lies outside the file gives the records that are there.
+Fingerprint FingerprintOf(platform::DosFile& wad);
 
 // Bytes of the file that a change overwrites, to be written back.
 struct KeptBytes {
   int64_t offset = 0;
   Bytes bytes;
 };
-
-using WadHeader = std::array<uint8_t, kWadHeaderSize>;
 
 // One step as the journal holds it, from its entries.
 struct Step {
@@ -72,9 +80,7 @@ struct Step {
   std::vector<KeptBytes> kept;
   std::vector<WadHeader> headers;  // HEAD entries in order
   bool done = false;
-  int64_t afterLength = 0;
-  WadHeader afterHeader{};
-  uint32_t afterFingerprint = 0;
+  Fingerprint after;
   bool undoing = false;
 };
 
@@ -100,12 +106,20 @@ JournalIndex IndexJournal(platform::DosFile& journal);
 // Reads and checks every entry of a step. Nothing when one of them is
 // damaged: its CRC fails or its payload does not parse.
 std::optional<Step> LoadStep(platform::DosFile& journal, const StepPlaces& places);
+// Only what the DONE entry of a complete step tells (name, WAD name, the
+// state after): the check before the next change, which needs no more.
+std::optional<Step> LoadStepEnd(platform::DosFile& journal, const StepPlaces& places);
 
-// The entries as written.
-Bytes BeginEntry(const std::string& wadName, const std::string& what, const WadState& before);
+// Appends the BEGN entry of a change about to be made to wad, read from the
+// file (its length, header and directory), to entry; before gets the
+// fingerprint of that state, covered the ranges of the header and the
+// directory. False when the file cannot be read.
+bool AppendBeginEntry(platform::DosFile& wad, const std::string& wadName, const std::string& what, Bytes& entry,
+                      Fingerprint& before, std::vector<std::pair<int64_t, int64_t>>& covered);
+// The other entries as written.
 Bytes KeepEntry(int64_t offset, const uint8_t* bytes, size_t size);
 Bytes HeaderEntry(const WadHeader& header);
-Bytes DoneEntry(const std::string& what, const WadState& after);
+Bytes DoneEntry(const std::string& what, const std::string& wadName, const Fingerprint& after);
 Bytes UndoEntry();
 
 // Whether two file names (without folders) are the same to DOS.

@@ -20,11 +20,12 @@ bool SwitchedOff() {
 
 // Whether the WAD is in the state the step found: length, header,
 // directory, and every byte it kept.
-bool IsBefore(DosFile& wad, const Step& step, const WadState& state) {
-  if (state.length != step.before.length || state.header != step.before.header) return false;
-  Bytes bytes(step.before.directory.size());
-  if (wad.ReadAt(step.before.directoryOffset, bytes.data(), bytes.size()) != bytes.size() ||
-      bytes != step.before.directory)
+bool IsBefore(DosFile& wad, const Step& step, const Fingerprint& now) {
+  const WadState& before = step.before;
+  if (now.length != before.length || !std::equal(before.header.begin(), before.header.end(), now.header.begin()))
+    return false;
+  Bytes bytes(before.directory.size());
+  if (wad.ReadAt(before.directoryOffset, bytes.data(), bytes.size()) != bytes.size() || bytes != before.directory)
     return false;
   for (const KeptBytes& kept : step.kept) {
     bytes.resize(kept.bytes.size());
@@ -33,21 +34,17 @@ bool IsBefore(DosFile& wad, const Step& step, const WadState& state) {
   return true;
 }
 
-bool IsAfter(const Step& step, const WadState& state) {
-  return step.done && state.length == step.afterLength && state.Fingerprint() == step.afterFingerprint;
-}
+bool IsAfter(const Step& step, const Fingerprint& now) { return step.done && now == step.after; }
 
 // Whether the WAD can be one that the step left half-way: its header is
 // one the step wrote or found. A file with any other header is not the one
 // the journal knows, and is not written to.
-bool InTheMiddle(const Step& step, const WadState& state) {
-  WadHeader header{};
-  std::copy(state.header.begin(), state.header.end(), header.begin());
+bool InTheMiddle(const Step& step, const Fingerprint& now) {
   WadHeader found{};
   std::copy(step.before.header.begin(), step.before.header.end(), found.begin());
-  if (header == found) return true;
-  if (step.done && header == step.afterHeader) return true;
-  return std::find(step.headers.begin(), step.headers.end(), header) != step.headers.end();
+  if (now.header == found) return true;
+  if (step.done && now.header == step.after.header) return true;
+  return std::find(step.headers.begin(), step.headers.end(), now.header) != step.headers.end();
 }
 
 // Writes the step's kept bytes, directory and header back and cuts the file
@@ -150,17 +147,17 @@ Recovery WadJournal::Recover() {
   if (!SameDosName(step->wadName, BaseName(wadName_))) return {};  // another WAD's journal
   if (step->end < index.validEnd) journal->Truncate(step->end);
 
-  const WadState state = ReadWadState(*wad_);
-  if (IsAfter(*step, state)) {
+  const Fingerprint now = FingerprintOf(*wad_);
+  if (IsAfter(*step, now)) {
     // An undo that had not begun to write.
     if (step->undoing) journal->Truncate(last.entries.back().offset);
     return {};
   }
-  if (IsBefore(*wad_, *step, state)) {
+  if (IsBefore(*wad_, *step, now)) {
     CutJournal(*journal, step->start);
     return {};
   }
-  if ((!step->done || step->undoing) && InTheMiddle(*step, state)) {
+  if ((!step->done || step->undoing) && InTheMiddle(*step, now)) {
     std::unique_ptr<DosFile> ownStream;
     DosFile* wad = wad_;
     if (!writable_) {
@@ -178,7 +175,7 @@ Recovery WadJournal::Recover() {
 }
 
 bool WadJournal::TakeBack(DosFile& journal, const Step& step, DosFile& wad) {
-  if (!PutBack(wad, step) || !IsBefore(wad, step, ReadWadState(wad))) return false;
+  if (!PutBack(wad, step) || !IsBefore(wad, step, FingerprintOf(wad))) return false;
   CutJournal(journal, step.start);
   return true;
 }
@@ -193,17 +190,21 @@ bool WadJournal::BeginChange(const std::string& verb, const std::string& object)
   if (!file_) return false;
   file_->Unbuffered();  // an entry goes out in one write, when it is made
   JournalIndex index = IndexJournal(*file_);
-  if (!index.ours) {
+  step_ = {};
+  step_.verb = verb;
+  step_.object = object;
+  Bytes& entry = entryBuffer_;
+  entry.clear();
+  Fingerprint before;
+  if (!index.ours || !AppendBeginEntry(*wad_, BaseName(wadName_), What(), entry, before, step_.covered)) {
     file_.reset();
     return false;
   }
-  const WadState before = ReadWadState(*wad_);
   if (!index.steps.empty()) {
-    std::optional<Step> last = LoadStep(*file_, index.steps.back());
+    const std::optional<Step> last = LoadStepEnd(*file_, index.steps.back());
     // What a crash left is put right when the WAD is opened; a journal
     // still in disorder, or another WAD's, is not written to.
-    if (!last || !last->done || last->undoing || !SameDosName(last->wadName, BaseName(wadName_)) ||
-        last->end != index.validEnd) {
+    if (!last || !SameDosName(last->wadName, BaseName(wadName_)) || last->end != index.validEnd) {
       file_.reset();
       return false;
     }
@@ -211,22 +212,15 @@ bool WadJournal::BeginChange(const std::string& verb, const std::string& object)
     // undone on it any more, and a new one begins.
     if (!IsAfter(*last, before)) index = {true, 0, {}};
   }
-  Bytes entry;
   if (index.validEnd == 0) {
     // Made afresh (also over a signature cut short).
     if (!file_->Truncate(0)) {
       file_.reset();
       return false;
     }
-    entry.assign(kSignature, kSignature + kSignatureSize);
+    entry.insert(entry.begin(), kSignature, kSignature + kSignatureSize);
   }
   end_ = index.validEnd;
-  const int64_t start = std::max(end_, kSignatureSize);
-  step_ = {};
-  step_.verb = verb;
-  step_.object = object;
-  const Bytes begin = BeginEntry(BaseName(wadName_), What(), before);
-  entry.insert(entry.end(), begin.begin(), begin.end());
   if (file_->Length() > end_) file_->Truncate(end_);
   if (!Append(entry)) {
     if (end_ == 0) CutJournal(*file_, 0);
@@ -235,11 +229,9 @@ bool WadJournal::BeginChange(const std::string& verb, const std::string& object)
     return false;
   }
   step_.open = true;
-  step_.start = start;
+  step_.start = std::max(index.validEnd, kSignatureSize);
   step_.beforeLength = before.length;
   step_.changes = 1;
-  step_.covered.push_back({0, static_cast<int64_t>(before.header.size())});
-  step_.covered.push_back({before.directoryOffset, before.directoryOffset + static_cast<int64_t>(before.directory.size())});
   return true;
 }
 
@@ -292,7 +284,7 @@ bool WadJournal::EndGroup() {
 
 bool WadJournal::CloseStep() {
   bool stands = false;
-  if (step_.changed && wad_->Flush()) stands = Append(DoneEntry(What(), ReadWadState(*wad_)));
+  if (step_.changed && wad_->Flush()) stands = Append(DoneEntry(What(), BaseName(wadName_), FingerprintOf(*wad_)));
   if (!stands) {
     // Nothing to keep, or nothing could be recorded: the WAD goes back to
     // the state the step found, from what the journal holds of it.
@@ -301,8 +293,7 @@ bool WadJournal::CloseStep() {
     if (!index.steps.empty() && index.steps.back().entries.front().offset == step_.start)
       step = LoadStep(*file_, index.steps.back());
     if (step) {
-      const WadState state = ReadWadState(*wad_);
-      if (IsBefore(*wad_, *step, state))
+      if (IsBefore(*wad_, *step, FingerprintOf(*wad_)))
         CutJournal(*file_, step_.start);
       else
         TakeBack(*file_, *step, *wad_);  // or at the next start
@@ -329,7 +320,7 @@ UndoResult WadJournal::UndoLast() {
   const std::optional<Step> step = LoadStep(*journal, index.steps.back());
   if (!step || !SameDosName(step->wadName, BaseName(wadName_))) return {UndoResult::kNothing, ""};
   if (!step->done || step->undoing) return {UndoResult::kFailed, step->what};
-  if (!IsAfter(*step, ReadWadState(*wad_))) return {UndoResult::kChangedOutside, step->what};
+  if (!IsAfter(*step, FingerprintOf(*wad_))) return {UndoResult::kChangedOutside, step->what};
   file_ = std::move(journal);
   end_ = index.validEnd;
   const bool marked = Append(UndoEntry());

@@ -133,6 +133,7 @@ class WadJournal {
   OpenStep step_;
   std::unique_ptr<platform::DosFile> file_;  // the journal while a step is open
   int64_t end_ = 0;                          // where the next entry goes
+  Bytes entryBuffer_;                        // kept: a directory's size, made once
 };
 
 // The file name without its folders.
