@@ -124,9 +124,27 @@ bool Touched(const ScratchDir& dir, const Files& before) {
          dir.Read("SPRITES.WAD") != before.pwad;
 }
 
-// The next start puts each file right (the PWAD where it is opened).
+// Whether a WAD's header and directory point inside the file: its records
+// and the data they name.
+bool PointsInside(const Bytes& wad) {
+  if (wad.size() < 12) return false;
+  const int64_t count = static_cast<int32_t>(GetU32(wad, 4)), directory = static_cast<int32_t>(GetU32(wad, 8));
+  const int64_t size = static_cast<int64_t>(wad.size());
+  if (count < 0 || directory < 12 || directory + 16 * count > size) return false;
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t offset = static_cast<int32_t>(GetU32(wad, static_cast<size_t>(directory + 16 * i)));
+    const int64_t length = static_cast<int32_t>(GetU32(wad, static_cast<size_t>(directory + 16 * i + 4)));
+    if (offset < 0 || length < 0 || offset + length > size) return false;
+  }
+  return true;
+}
+
+// The next start puts each file right (the PWAD where it is opened), and
+// reads the directory of what it put right.
 void Restart(const ScratchDir& dir) {
-  Driver(dir).Run();
+  const RunResult start = Driver(dir).Run();
+  const std::string reading = "\360 Reading " + std::to_string(ParseWad(dir.Read("DOOM2.WAD")).count) + " entries...";
+  EXPECT_NE(start.console.find(reading), std::string::npos) << start.console;
   if (fs::exists(dir / "SPRITES.ZUJ")) Driver(dir).Run({"-file", "sprites.wad"});
 }
 
@@ -179,6 +197,9 @@ TEST(UndoCrashTest, KilledAtAnyWriteTheWadIsBeforeOrAfterAndItsHistoryHolds) {
         if (!Touched(dir, outcomes.before)) continue;
         ++touching;
         SCOPED_TRACE(::testing::Message() << "write " << at << (afterWrite ? " done" : " not made"));
+        // Even before the next start, nothing points outside the files.
+        EXPECT_TRUE(PointsInside(dir.Read("DOOM2.WAD")));
+        EXPECT_TRUE(PointsInside(dir.Read("SPRITES.WAD")));
         Restart(dir);
         ExpectBeforeOrAfter(dir, run, outcomes.before, outcomes.after);
         if (HasFatalFailure()) return;
@@ -224,6 +245,36 @@ TEST(UndoCrashTest, RecoveryKilledAtAnyWriteIsFinishedByTheNextStart) {
   }
   std::printf("[ kill points ] starts killed while putting right: %d\n", points);
   EXPECT_GE(points, 20);
+}
+
+// A delete killed once the WAD has taken it but before the journal holds
+// it as complete: the next start puts the WAD back and says so on the
+// status line and the console, once.
+TEST(UndoCrashTest, StartAfterACrashSaysOnceWhatItPutBack) {
+  const KilledRun run = KilledRuns().front();
+  ASSERT_EQ(run.name, "delete");
+  ScratchDir dir;
+  for (int at = 1;; ++at) {
+    run.prepare(dir);
+    ASSERT_TRUE(KilledChild(dir, run, at, true));
+    if (dir.Read("DOOM2.WAD") != SmallFreedoomIwad()) break;
+  }
+  for (int start = 0; start < 2; ++start) {
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    const RunResult result = driver.Run();
+    ASSERT_FALSE(recorder.shots.empty()) << result.console;
+    const std::string line = Text(recorder.shots[0], 27, 4, 49);
+    const std::string console = "\360 DOOM2.WAD: the unfinished delete of DEMO1 was undone after a crash.\n";
+    if (start == 0) {
+      EXPECT_EQ(line, "Put back: unfinished delete of DEMO1" + std::string(13, ' '));
+      EXPECT_NE(result.console.find(console), std::string::npos) << result.console;
+    } else {
+      EXPECT_EQ(line, std::string(49, ' '));
+      EXPECT_EQ(result.console.find("unfinished"), std::string::npos) << result.console;
+    }
+    EXPECT_EQ(dir.Read("DOOM2.WAD"), SmallFreedoomIwad());
+  }
 }
 
 }  // namespace

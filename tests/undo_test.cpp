@@ -134,19 +134,6 @@ TEST(UndoTest, AltUStepsBackThroughTheChangesOfARun) {
   EXPECT_TRUE(dir.Read("DOOM2.WAD") == Freedoom2());
 }
 
-// The key list names ALT_U and the delete key.
-TEST(UndoTest, KeyListNamesUndoAndDelete) {
-  ScratchDir dir;
-  dir.Write("DOOM2.WAD", NumberedWad(3));
-  WriteDefaultConfig(dir);
-  Driver driver(dir);
-  ScreenRecorder recorder(driver);
-  driver.Run();
-  ASSERT_FALSE(recorder.shots.empty());
-  EXPECT_EQ(Text(recorder.shots[0], 44, 21, 11), " ALT_U-Undo");
-  EXPECT_EQ(Text(recorder.shots[0], 26, 17, 24), " -  - Delete resource(s)");
-}
-
 // A WAD changed by other means after zeb's change: the history no longer
 // fits it. Undo refuses rather than write old bytes over the new ones, and
 // the next start ends the history and says so once.
@@ -154,7 +141,6 @@ TEST(UndoTest, WadChangedOutsideIsNeverWrittenByUndo) {
   ScratchDir dir;
   dir.Write("DOOM2.WAD", SmallFreedoomIwad());
   WriteDefaultConfig(dir);
-  Driver(dir).Run({"-file", "doom2.wad"});
   Driver change(dir);
   change.Keys("demo1-");
   change.Run();

@@ -101,8 +101,9 @@ void WadJournal::Detach() {
 }
 
 std::string WadJournal::What() const {
-  if (step_.changes > 1) return step_.verb + " " + std::to_string(step_.changes) + " entries";
-  return step_.verb + " " + step_.object;
+  // Named by the changes that were made; before the first, by the first tried.
+  if (step_.made > 1) return step_.verb + " " + std::to_string(step_.made) + " entries";
+  return step_.verb + " " + (step_.made == 1 ? step_.madeObject : step_.object);
 }
 
 bool WadJournal::Append(const Bytes& entry) {
@@ -125,6 +126,13 @@ void WadJournal::CutJournal(DosFile& journal, int64_t offset) {
 }
 
 Recovery WadJournal::Recover() {
+  const Recovery recovery = PutRight();
+  // The directory reader begins where the stream stands.
+  if (wad_ != nullptr) wad_->Seek(0);
+  return recovery;
+}
+
+Recovery WadJournal::PutRight() {
   if (wad_ == nullptr || !enabled_ || !platform::DosFileExists(journalName_)) return {};
   auto journal = DosFile::OpenOwn(journalName_, false);
   if (!journal) return {};
@@ -183,7 +191,7 @@ bool WadJournal::TakeBack(DosFile& journal, const Step& step, DosFile& wad) {
 bool WadJournal::BeginChange(const std::string& verb, const std::string& object) {
   if (!Journaling()) return true;
   if (step_.open) {
-    ++step_.changes;
+    step_.object = object;
     return true;
   }
   file_ = DosFile::OpenOwn(journalName_, true);
@@ -231,7 +239,6 @@ bool WadJournal::BeginChange(const std::string& verb, const std::string& object)
   step_.open = true;
   step_.start = std::max(index.validEnd, kSignatureSize);
   step_.beforeLength = before.length;
-  step_.changes = 1;
   return true;
 }
 
@@ -270,6 +277,7 @@ bool WadJournal::NoteHeader(int64_t at, const uint8_t* bytes, size_t size) {
 bool WadJournal::EndChange(bool changed) {
   if (!Journaling() || !step_.open) return changed;
   step_.changed = step_.changed || changed;
+  if (changed && ++step_.made == 1) step_.madeObject = step_.object;
   if (groupDepth_ > 0) return changed;
   return CloseStep() && changed;
 }

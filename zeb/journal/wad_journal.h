@@ -75,7 +75,8 @@ class WadJournal {
   const std::string& wadName() const { return wadName_; }
 
   // Puts right what a crash left: run when the WAD is opened, before its
-  // directory is read. Costs one look-up when there is no journal.
+  // directory is read (the stream is left at the file's start). Costs one
+  // look-up when there is no journal.
   Recovery Recover();
 
   // A change named verb + " " + object ("delete of" "DEMO1").
@@ -108,12 +109,14 @@ class WadJournal {
     int64_t start = 0;         // of BEGN in the journal
     int64_t beforeLength = 0;
     std::vector<std::pair<int64_t, int64_t>> covered;  // kept ranges [from, to)
-    std::string verb, object;
-    int changes = 0;
+    std::string verb, object;  // the change tried last
+    int made = 0;               // changes the WAD took
+    std::string madeObject;     // the first of them
     bool changed = false;
   };
 
   bool Journaling() const { return wad_ != nullptr && writable_ && enabled_; }
+  Recovery PutRight();
   std::string What() const;
   bool Append(const Bytes& entry);
   bool CloseStep();
