@@ -64,19 +64,28 @@ void Compare(benchmark::State& state, const std::string& keys) {
   Folder folder(keys);
   std::vector<double> with, without, withCpu, withoutCpu;
   double journal = 0;
+  bool journalFirst = true;
   for (auto _ : state) {
-    folder.Reset();
-    unsetenv("ZEB_UNDO");
-    const zeb::bench::Times times = folder.Run();
+    // Each in turn goes first: a run that follows the other's copy of the
+    // WAD finds the disk busier.
+    zeb::bench::Times times, reference;
+    for (bool journalRun : {journalFirst, !journalFirst}) {
+      folder.Reset();
+      if (journalRun) {
+        unsetenv("ZEB_UNDO");
+        times = folder.Run();
+        journal = folder.JournalKilobytes();
+      } else {
+        setenv("ZEB_UNDO", "off", 1);
+        reference = folder.Run();
+        unsetenv("ZEB_UNDO");
+      }
+    }
+    journalFirst = !journalFirst;
     with.push_back(times.wall);
     withCpu.push_back(times.cpu);
-    journal = folder.JournalKilobytes();
-    folder.Reset();
-    setenv("ZEB_UNDO", "off", 1);
-    const zeb::bench::Times reference = folder.Run();
     without.push_back(reference.wall);
     withoutCpu.push_back(reference.cpu);
-    unsetenv("ZEB_UNDO");
     state.SetIterationTime(times.wall);
   }
   const double withMedian = Median(with), withoutMedian = Median(without);
@@ -93,12 +102,12 @@ void BM_F7OfOneSprite(benchmark::State& state) {
   // F7, RET on the proposed TROOA1.GIF, RET for the sizes and offsets.
   Compare(state, std::string("trooa1") + '\0' + char(65) + "\r\r\r\r\r");
 }
-BENCHMARK(BM_F7OfOneSprite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_F7OfOneSprite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_DeleteOf100MarkedEntries(benchmark::State& state) {
   Compare(state, "demo1" + std::string(100, ' ') + "-");
 }
-BENCHMARK(BM_DeleteOf100MarkedEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_DeleteOf100MarkedEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 

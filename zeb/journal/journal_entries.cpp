@@ -38,6 +38,11 @@ uint32_t Crc(uint32_t crc, const uint8_t* bytes, size_t size) {
   return crc;
 }
 
+// The CRC of two pieces one after the other, from the CRCs of both.
+uint32_t Combine(uint32_t first, uint32_t second, int64_t secondSize) {
+  return static_cast<uint32_t>(crc32_combine64(first, second, secondSize));
+}
+
 // Builds a payload field by field.
 class Writer {
  public:
@@ -196,14 +201,26 @@ size_t ReadHeader(DosFile& wad, int64_t& length, WadHeader& header) {
 
 }  // namespace
 
-Fingerprint FingerprintOf(DosFile& wad) {
+uint8_t* EntryBuffer::Reserve(size_t size) {
+  if (size > capacity_) {
+    bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+    capacity_ = size;
+  }
+  return bytes_.get();
+}
+
+Fingerprint FingerprintOf(DosFile& wad, EntryBuffer* scratch) {
   Fingerprint print;
   const size_t headerSize = ReadHeader(wad, print.length, print.header);
   int64_t offset, size;
   DirectoryPlace(print.header.data(), headerSize, print.length, offset, size);
-  // In pieces: the state is compared at every change, and a directory of
-  // tens of thousands of records needs no copy for that.
   uint32_t crc = Crc(0, print.header.data(), headerSize);
+  if (scratch != nullptr) {
+    uint8_t* bytes = scratch->Reserve(static_cast<size_t>(size));
+    print.crc = Crc(crc, bytes, wad.ReadAt(offset, bytes, static_cast<size_t>(size)));
+    return print;
+  }
+  // In pieces, without a copy of a directory of tens of thousands of records.
   uint8_t piece[16384];
   for (int64_t done = 0; done < size;) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(size - done, sizeof piece));
@@ -297,14 +314,12 @@ std::optional<Step> LoadStepEnd(DosFile& journal, const StepPlaces& places) {
   return step;
 }
 
-bool AppendBeginEntry(DosFile& wad, const std::string& wadName, const std::string& what, Bytes& entry,
-                      Fingerprint& before, std::vector<std::pair<int64_t, int64_t>>& covered) {
+size_t BuildBeginEntry(DosFile& wad, const std::string& wadName, const std::string& what, EntryBuffer& buffer,
+                       size_t at, Fingerprint& before, std::vector<std::pair<int64_t, int64_t>>& covered) {
   before = {};
   const size_t headerSize = ReadHeader(wad, before.length, before.header);
   int64_t directoryOffset, directorySize;
   DirectoryPlace(before.header.data(), headerSize, before.length, directoryOffset, directorySize);
-  // Built in place, the directory read straight into the entry: a change
-  // costs one copy of it.
   Writer out;
   out.Text(wadName);
   out.Text(what);
@@ -312,25 +327,25 @@ bool AppendBeginEntry(DosFile& wad, const std::string& wadName, const std::strin
   out.U8(static_cast<uint32_t>(headerSize));
   out.Raw(before.header.data(), headerSize);
   out.I64(directoryOffset);
-  const size_t start = entry.size();
-  const size_t fieldsEnd = start + kEntryHeaderSize + out.bytes().size() + 4;
-  entry.reserve(fieldsEnd + static_cast<size_t>(directorySize));
-  entry.resize(start + kEntryHeaderSize);
-  entry.insert(entry.end(), out.bytes().begin(), out.bytes().end());
-  entry.resize(fieldsEnd + static_cast<size_t>(directorySize));
-  const size_t got = wad.ReadAt(directoryOffset, entry.data() + fieldsEnd, static_cast<size_t>(directorySize));
-  if (got != static_cast<size_t>(directorySize)) return false;
-  platform::StoreLe32(entry.data() + fieldsEnd - 4, static_cast<uint32_t>(directorySize));
-  uint8_t* header = entry.data() + start;
-  std::memcpy(header, kTags[static_cast<size_t>(Tag::kBegin)], 4);
-  platform::StoreLe32(header + 4, static_cast<uint32_t>(entry.size() - start - kEntryHeaderSize));
-  uint32_t crc = Crc(0, header, 8);
-  crc = Crc(crc, header + kEntryHeaderSize, entry.size() - start - kEntryHeaderSize);
-  platform::StoreLe32(header + 8, crc);
-  const uint8_t* directory = entry.data() + fieldsEnd;
-  before.crc = Crc(Crc(0, before.header.data(), headerSize), directory, static_cast<size_t>(directorySize));
+  out.U32(static_cast<uint32_t>(directorySize));
+  // The directory is read straight behind the fields: a change costs one
+  // copy of it.
+  const size_t payload = out.bytes().size() + static_cast<size_t>(directorySize);
+  uint8_t* entry = buffer.Reserve(at + kEntryHeaderSize + payload) + at;
+  uint8_t* fields = entry + kEntryHeaderSize;
+  std::memcpy(fields, out.bytes().data(), out.bytes().size());
+  uint8_t* directory = fields + out.bytes().size();
+  if (wad.ReadAt(directoryOffset, directory, static_cast<size_t>(directorySize)) != static_cast<size_t>(directorySize))
+    return 0;
+  std::memcpy(entry, kTags[static_cast<size_t>(Tag::kBegin)], 4);
+  platform::StoreLe32(entry + 4, static_cast<uint32_t>(payload));
+  // One pass over the directory serves the entry's CRC and the state's.
+  const uint32_t directoryCrc = Crc(0, directory, static_cast<size_t>(directorySize));
+  const uint32_t fieldsCrc = Crc(Crc(0, entry, 8), fields, out.bytes().size());
+  platform::StoreLe32(entry + 8, Combine(fieldsCrc, directoryCrc, directorySize));
+  before.crc = Combine(Crc(0, before.header.data(), headerSize), directoryCrc, directorySize);
   covered.assign({{0, static_cast<int64_t>(headerSize)}, {directoryOffset, directoryOffset + directorySize}});
-  return true;
+  return at + kEntryHeaderSize + payload;
 }
 
 Bytes KeepEntry(int64_t offset, const uint8_t* bytes, size_t size) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,9 +61,23 @@ struct Fingerprint {
   bool operator==(const Fingerprint&) const = default;
 };
 
+// Memory for the entries built at every change, about a directory's size:
+// kept from change to change, and not cleared before it is filled.
+class EntryBuffer {
+ public:
+  // At least size bytes; what they hold is undefined.
+  uint8_t* Reserve(size_t size);
+  uint8_t* data() const { return bytes_.get(); }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t capacity_ = 0;
+};
+
 // The fingerprint of a WAD file as it stands. Any bytes: a count or an
-// offset that lies outside the file gives the records that are there.
-Fingerprint FingerprintOf(platform::DosFile& wad);
+// offset that lies outside the file gives the records that are there. The
+// directory is read into scratch, or in pieces without it.
+Fingerprint FingerprintOf(platform::DosFile& wad, EntryBuffer* scratch = nullptr);
 
 // Bytes of the file that a change overwrites, to be written back.
 struct KeptBytes {
@@ -110,12 +125,14 @@ std::optional<Step> LoadStep(platform::DosFile& journal, const StepPlaces& place
 // state after): the check before the next change, which needs no more.
 std::optional<Step> LoadStepEnd(platform::DosFile& journal, const StepPlaces& places);
 
-// Appends the BEGN entry of a change about to be made to wad, read from the
-// file (its length, header and directory), to entry; before gets the
-// fingerprint of that state, covered the ranges of the header and the
-// directory. False when the file cannot be read.
-bool AppendBeginEntry(platform::DosFile& wad, const std::string& wadName, const std::string& what, Bytes& entry,
-                      Fingerprint& before, std::vector<std::pair<int64_t, int64_t>>& covered);
+// Builds the BEGN entry of a change about to be made to wad, read from the
+// file (its length, header and directory), in buffer from offset at; before
+// gets the fingerprint of that state, covered the ranges of the header and
+// the directory. Returns the offset behind the entry, 0 when the file
+// cannot be read.
+size_t BuildBeginEntry(platform::DosFile& wad, const std::string& wadName, const std::string& what,
+                       EntryBuffer& buffer, size_t at, Fingerprint& before,
+                       std::vector<std::pair<int64_t, int64_t>>& covered);
 // The other entries as written.
 Bytes KeepEntry(int64_t offset, const uint8_t* bytes, size_t size);
 Bytes HeaderEntry(const WadHeader& header);

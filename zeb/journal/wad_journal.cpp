@@ -106,13 +106,13 @@ std::string WadJournal::What() const {
   return step_.verb + " " + (step_.made == 1 ? step_.madeObject : step_.object);
 }
 
-bool WadJournal::Append(const Bytes& entry) {
-  if (!file_ || !file_->Seek(end_) || file_->Write(entry.data(), entry.size()) != entry.size() || !file_->Flush()) {
+bool WadJournal::Append(const uint8_t* entry, size_t size) {
+  if (!file_ || !file_->Seek(end_) || file_->Write(entry, size) != size || !file_->Flush()) {
     // A piece of the entry would be taken for a torn one; it goes at once.
     if (file_) file_->Truncate(end_);
     return false;
   }
-  end_ += static_cast<int64_t>(entry.size());
+  end_ += static_cast<int64_t>(size);
   return true;
 }
 
@@ -201,13 +201,17 @@ bool WadJournal::BeginChange(const std::string& verb, const std::string& object)
   step_ = {};
   step_.verb = verb;
   step_.object = object;
-  Bytes& entry = entryBuffer_;
-  entry.clear();
+  // The entry goes behind room for the signature, which a new journal
+  // takes in the same write.
   Fingerprint before;
-  if (!index.ours || !AppendBeginEntry(*wad_, BaseName(wadName_), What(), entry, before, step_.covered)) {
+  const size_t entryEnd =
+      index.ours ? BuildBeginEntry(*wad_, BaseName(wadName_), What(), entryBuffer_, kSignatureSize, before, step_.covered)
+                 : 0;
+  if (entryEnd == 0) {
     file_.reset();
     return false;
   }
+  size_t entryStart = kSignatureSize;
   if (!index.steps.empty()) {
     const std::optional<Step> last = LoadStepEnd(*file_, index.steps.back());
     // What a crash left is put right when the WAD is opened; a journal
@@ -226,11 +230,12 @@ bool WadJournal::BeginChange(const std::string& verb, const std::string& object)
       file_.reset();
       return false;
     }
-    entry.insert(entry.begin(), kSignature, kSignature + kSignatureSize);
+    std::memcpy(entryBuffer_.data(), kSignature, kSignatureSize);
+    entryStart = 0;
   }
   end_ = index.validEnd;
   if (file_->Length() > end_) file_->Truncate(end_);
-  if (!Append(entry)) {
+  if (!Append(entryBuffer_.data() + entryStart, entryEnd - entryStart)) {
     if (end_ == 0) CutJournal(*file_, 0);
     file_.reset();
     step_ = {};
@@ -292,7 +297,10 @@ bool WadJournal::EndGroup() {
 
 bool WadJournal::CloseStep() {
   bool stands = false;
-  if (step_.changed && wad_->Flush()) stands = Append(DoneEntry(What(), BaseName(wadName_), FingerprintOf(*wad_)));
+  // The buffer of the BEGN entry takes the directory again: memory the
+  // change has already paid for.
+  if (step_.changed && wad_->Flush())
+    stands = Append(DoneEntry(What(), BaseName(wadName_), FingerprintOf(*wad_, &entryBuffer_)));
   if (!stands) {
     // Nothing to keep, or nothing could be recorded: the WAD goes back to
     // the state the step found, from what the journal holds of it.

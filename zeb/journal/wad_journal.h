@@ -118,7 +118,8 @@ class WadJournal {
   bool Journaling() const { return wad_ != nullptr && writable_ && enabled_; }
   Recovery PutRight();
   std::string What() const;
-  bool Append(const Bytes& entry);
+  bool Append(const uint8_t* entry, size_t size);
+  bool Append(const Bytes& entry) { return Append(entry.data(), entry.size()); }
   bool CloseStep();
   // Ends the step that the journal holds last: the file is put back as it
   // was before it and the step leaves the journal. False when the WAD could
@@ -136,7 +137,7 @@ class WadJournal {
   OpenStep step_;
   std::unique_ptr<platform::DosFile> file_;  // the journal while a step is open
   int64_t end_ = 0;                          // where the next entry goes
-  Bytes entryBuffer_;                        // kept: a directory's size, made once
+  EntryBuffer entryBuffer_;
 };
 
 // The file name without its folders.
