@@ -134,6 +134,27 @@ TEST(UndoTest, AltUStepsBackThroughTheChangesOfARun) {
   EXPECT_TRUE(dir.Read("DOOM2.WAD") == Freedoom2());
 }
 
+// A WAD opened read-only (-file) is not written by ALT+U; its history stays
+// for a run that may write it.
+TEST(UndoTest, WadOpenedReadOnlyIsNotUndone) {
+  ScratchDir dir;
+  dir.Write("DOOM2.WAD", SmallFreedoomIwad());
+  WriteDefaultConfig(dir);
+  Driver change(dir);
+  change.Keys("demo1-");
+  change.Run();
+  const Bytes changed = dir.Read("DOOM2.WAD");
+  Driver driver(dir);
+  ScreenRecorder recorder(driver);
+  driver.Alt('u').Extended(68);
+  driver.Run({"-file", "doom2.wad"});
+  ASSERT_FALSE(recorder.shots.empty());
+  EXPECT_EQ(Text(recorder.shots.back(), 27, 4, 49), Padded("Can't undo: WAD opened read-only"));
+  EXPECT_EQ(dir.Read("DOOM2.WAD"), changed);
+  EXPECT_EQ(Driver(dir).Run({"-undo"}).status, 0);
+  EXPECT_EQ(dir.Read("DOOM2.WAD"), SmallFreedoomIwad());
+}
+
 // A WAD changed by other means after zeb's change: the history no longer
 // fits it. Undo refuses rather than write old bytes over the new ones, and
 // the next start ends the history and says so once.

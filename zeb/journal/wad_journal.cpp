@@ -345,14 +345,6 @@ UndoResult WadJournal::UndoLast() {
   return {UndoResult::kUndone, step->what};
 }
 
-bool WadJournal::HasHistory() {
-  if (wad_ == nullptr || !platform::DosFileExists(journalName_)) return false;
-  auto journal = DosFile::Open(journalName_, "rb");
-  if (!journal) return false;
-  const JournalIndex index = IndexJournal(*journal);
-  return index.ours && !index.steps.empty();
-}
-
 bool WadJournal::EndHistory() {
   if (!platform::DosFileExists(journalName_)) return false;
   auto journal = DosFile::Open(journalName_, "rb");

@@ -98,8 +98,6 @@ class WadJournal {
 
   // Undoes the last recorded change.
   UndoResult UndoLast();
-  // Whether the WAD has a history that UndoLast could take back.
-  bool HasHistory();
   // Removes the journal (the WAD was rebuilt); true when there was one.
   bool EndHistory();
 
