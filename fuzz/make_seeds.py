@@ -9,6 +9,7 @@ import io
 import os
 import struct
 import sys
+import zlib
 
 from PIL import Image
 
@@ -167,6 +168,35 @@ kinds = [("THINGS", 200), ("POSSA1", 1500), ("FLOOR0_1", 4096), ("DSPISTOL", 120
          ("D_RUNNIN", 800), ("DEMO1", 300), ("ENDOOM", 4000), ("PNAMES", 400), ("TEXTURE1", 600)]
 put("wad_directory_fuzzer", "kinds.wad", build_wad(b"IWAD", [(n, lump(n, limit)) for n, limit in kinds]))
 put("wad_directory_fuzzer", "empty.wad", build_wad(b"PWAD", []))
+
+
+# Undo journals of the fuzzer's G.WAD (zeb/journal/journal_entries.h has the
+# layout): a complete change that made G.WAD out of a WAD whose second lump
+# was named "C" and that was longer, the same cut off half-way, and one
+# whose undo was begun.
+def journal_entry(tag, payload):
+    head = tag + struct.pack("<I", len(payload))
+    return head + struct.pack("<I", zlib.crc32(head + payload)) + payload
+
+
+def text(s):
+    return bytes([len(s)]) + s
+
+
+g_wad = build_wad(b"PWAD", [("A", bytes(range(16))), ("B", b"xyz")])
+g_header, g_directory = g_wad[:12], g_wad[31:]
+old_directory = g_directory[:24] + b"C" + g_directory[25:]
+old_length = len(g_wad) + 40
+begin = journal_entry(b"BEGN", text(b"G.WAD") + text(b"rename of C to B") + struct.pack("<q", old_length) +
+                      bytes([12]) + g_header + struct.pack("<qI", 31, len(old_directory)) + old_directory)
+keep = journal_entry(b"KEEP", struct.pack("<q", 12) + bytes(16))
+head = journal_entry(b"HEAD", g_header)
+done = journal_entry(b"DONE", struct.pack("<q", len(g_wad)) + g_header +
+                     struct.pack("<I", zlib.crc32(g_header + g_directory)) + text(b"rename of C to B") + text(b"G.WAD"))
+put("wad_directory_fuzzer", "journal-done.zuj", b"ZEBUNDO1" + begin + keep + head + done)
+put("wad_directory_fuzzer", "journal-cut.zuj", b"ZEBUNDO1" + begin + keep + head)
+put("wad_directory_fuzzer", "journal-undoing.zuj", b"ZEBUNDO1" + begin + keep + head + done +
+    journal_entry(b"UNDO", b""))
 
 # PWADs for the batch operations (first byte: 0 merge, 1 sprites, 2 flats,
 # 3 cleaner): replacements of the fixed IWAD's sprites and flats, markers,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/texture/texture_directory.h"
 #include "zeb/music/instrument_bank.h"
 #include "zeb/music/mus_player.h"
@@ -37,6 +38,8 @@ std::string TextureOutfileName;
 uint8_t CurrentPicturePalette[768];
 
 void ResetGlobals() {
+  OpenWadJournal().Detach();
+  TakeJournalNotice();
   OpenWad.reset();
   AuxFile.reset();
   ResourceDirectory.clear();

@@ -10,6 +10,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/setup_screen.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/music/music.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/pc_hardware.h"
@@ -49,6 +50,7 @@ void PrintHelp() {
       "                          both directories.\n"
       "                          Note: You must add this PWAD when starting!\n");
   pc.ConsoleWrite(" ZEB -restore             Restores your IWAD after merging.\n");
+  pc.ConsoleWrite(" ZEB -undo [wadfile.wad]  Undo the last change to a WAD (default: the IWAD).\n");
   pc.ConsoleWrite(
       " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
       "parameters.\n");
@@ -70,6 +72,7 @@ void ReplaceWithTemp(const std::string& name) {
   // only when that worked; otherwise the half-way file goes.
   if (platform::DosReplace(batch::kTempName, name)) {
     Pc().ConsoleWrite(batch::DoneMessage.c_str());
+    EndHistoryWithNotice(name);
     return;
   }
   platform::DosDelete(batch::kTempName);
@@ -98,7 +101,7 @@ void RunBatchMerge(const std::string* name) {
   // one the merge keeps for the restore.
   if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid input file.\n", kExitUsage);
   AllocateWorkBuffers();
-  if (MergePwad() >= 1) {
+  if (MergePwad(*name) >= 1) {
     Pc().ConsoleWrite("\360 PWad merging successfull. Use -restore to restore your IWad.\n");
   } else {
     Pc().ConsoleWrite("\360 PWad merging failed.\n");
@@ -112,6 +115,7 @@ void RunBatchClean(const std::string* name) {
   if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb+");
   if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
+  AttachOpenWadJournal(*name, OpenWad.get(), true);
   AllocateWorkBuffers();
   batch::DoneMessage.clear();
   // -1: stopped at the question, or nothing to clean; no failure.
@@ -124,6 +128,7 @@ void RunBatchAdd(const std::string* name, bool sprites) {
   if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n", kExitNoWad);
   if (!NameAccepted(name)) Stop("\360 Invalid in/output file.\n", kExitUsage);
   if (batch::SameFile(*name, batch::kTempName)) Stop("\360 Invalid in/output file.\n", kExitUsage);
+  RecoverBeforeReading(*name);
   AuxFile = DosFile::Open(*name, "rb");
   if (!AuxFile) Stop("\360 Error reading input file.\n", kExitNoWad);
   // The result replaces the named file: it must not be the IWAD.
@@ -141,6 +146,7 @@ void OpenGivenFile(const std::string* name) {
   if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb");
   if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
+  AttachOpenWadJournal(*name, OpenWad.get(), false);
   FileGiven = 1;
   ReadPNames = 1;
   ReadWadDirectory();
@@ -167,6 +173,11 @@ bool ScanCommandLine(const std::vector<std::string>& arguments) {
     }
     if (option == "-as" || option == "-af") {
       RunBatchAdd(name, option == "-as");
+      return true;
+    }
+    if (option == "-undo") {
+      // An option after it is no file name: then the IWAD's change.
+      if (UndoLastChange(name != nullptr && (*name)[0] != '-' ? name : nullptr) < 1) exitStatus = kExitFailed;
       return true;
     }
     if (option == "-file") {
@@ -248,7 +259,9 @@ void Run(const std::vector<std::string>& arguments) {
 bool SearchIwad() {
   for (const char* name : kIwadNames) {
     OpenWad = DosFile::Open(name, "rb+");
-    if (OpenWad) return true;
+    if (!OpenWad) continue;
+    AttachOpenWadJournal(name, OpenWad.get(), true);
+    return true;
   }
   return false;
 }
@@ -315,6 +328,7 @@ void EndRun(int16_t code) {
   if (code != 0) pc.ConsolePrintf("\360 Abnormal termination. Error #%d!\n", code);
   if (code == 2) PrintIwadSearch();
   if (!StartDirectory.empty()) platform::DosChangeDirectory(StartDirectory);
+  OpenWadJournal().Detach();
   OpenWad.reset();
   if (MusicPlaying) StopMusic();
   if (BankLoaded) ReleaseBank();
@@ -340,7 +354,7 @@ bool ReachesBrowser(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return true;
   for (const std::string& option : arguments) {
     if (option == "-?" || option == "-restore" || option == "-merge" || option == "-c" || option == "-as" ||
-        option == "-af")
+        option == "-af" || option == "-undo")
       return false;
     if (option == "-file") return true;
   }
@@ -348,6 +362,7 @@ bool ReachesBrowser(const std::vector<std::string>& arguments) {
 }
 
 int ZebMain(const std::vector<std::string>& arguments) {
+  exitStatus = 0;
   ResetGlobals();
   exitStatus = kExitDone;
   Pc().Reset();

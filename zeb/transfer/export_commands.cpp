@@ -12,6 +12,7 @@
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
@@ -73,6 +74,8 @@ void RunForMarked(void (*command)()) {
     } running;
     WadReadAhead readAhead;
     PwadBatch pwads;
+    // What the commands change in the open WAD is one step of its history.
+    JournalGroup journalStep;
     for (int i = 0; i < EntryCount; ++i) {
       if (ResourceDirectory[static_cast<size_t>(i)].mark != 1) continue;
       PositionOnEntry(i);
@@ -80,6 +83,14 @@ void RunForMarked(void (*command)()) {
       command();
     }
     pwads.End();
+    if (!journalStep.End()) {
+      // Not recorded, so undone: the directory is read again from the file.
+      ForgetWadReadAhead();
+      QuietLoad = 1;
+      OpenWad->Seek(0);
+      ReadWadDirectory();
+      ShowMessage(kErrorWriting);
+    }
   }
   saved.Restore();
   CurrentEntry = CurrentIndex();

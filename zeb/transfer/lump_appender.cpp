@@ -8,6 +8,7 @@
 #include "zeb/browser/classify.h"
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/platform/little_endian.h"
 #include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/pwad_layout.h"
@@ -190,6 +191,16 @@ void WriteResourceToIwad() {
     return;
   }
   WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
+  auto& journal = OpenWadJournal();
+  if (!journal.BeginChange("import into", entry.name)) {
+    input->Close();
+    SettlePwadBatch();
+    DrawDirectoryScreen();
+    DrawDirectoryList();
+    ShowMessageLines(JournalRefusalLines(journal));
+    CurrentEntry = CurrentIndex();
+    return;
+  }
   WadDirEntry updated = entry;
   const int64_t newSize = input->Length();
   FileRestore restore(*OpenWad);
@@ -214,8 +225,8 @@ void WriteResourceToIwad() {
     if (result == StoreResult::kDone) {
       std::swap(entry, updated);
       bool written = WriteWadDirectory(*OpenWad, newDirectory, ResourceDirectory.data(), EntryCount) &&
-                     OpenWad->Flush() && restore.Keep(8, 4) && OpenWad->Seek(8) &&
-                     OpenWad->Write(offsetField, 4) == 4 && OpenWad->Flush();
+                     OpenWad->Flush() && restore.Keep(8, 4) && journal.NoteHeader(8, offsetField, 4) &&
+                     OpenWad->Seek(8) && OpenWad->Write(offsetField, 4) == 4 && OpenWad->Flush();
       std::swap(entry, updated);
       if (!written) result = StoreResult::kWriteError;
     }
@@ -223,7 +234,9 @@ void WriteResourceToIwad() {
     // In place, and the record with the new size at once.
     updated.size = static_cast<int32_t>(newSize);
     const int64_t record = DirectoryOffset + static_cast<int64_t>(CurrentEntry) * kRecordSize;
-    if (!restore.Keep(entry.offset, newSize) || !restore.Keep(record, kRecordSize)) result = StoreResult::kWriteError;
+    if (!restore.Keep(entry.offset, newSize) || !restore.Keep(record, kRecordSize) ||
+        !journal.KeepBefore(entry.offset, newSize) || !journal.KeepBefore(record, kRecordSize))
+      result = StoreResult::kWriteError;
     if (result == StoreResult::kDone) result = CopyLump(LumpSource::FromFile(*input, 0, newSize), *OpenWad, entry.offset);
     if (result == StoreResult::kDone &&
         !(WriteWadDirectory(*OpenWad, record, &updated, 1) && OpenWad->Flush()))
@@ -231,11 +244,15 @@ void WriteResourceToIwad() {
   }
   input->Close();
   ForgetWadReadAhead();
+  if (result != StoreResult::kDone) restore.PutBack();
+  // The journal may still fail to take the new state: the file is then put
+  // back as it was.
+  if (!journal.EndChange(result == StoreResult::kDone) && result == StoreResult::kDone)
+    result = StoreResult::kWriteError;
   if (result == StoreResult::kDone) {
     entry = updated;
     DirectoryOffset = static_cast<int32_t>(newDirectory);
   } else {
-    restore.PutBack();
     RedrawAndShow(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);
   }
   CurrentEntry = CurrentIndex();

@@ -57,8 +57,10 @@ StoreResult PutOneLumpIntoPwad(const std::string& pwadName, const char* lumpName
 
 // The file named by FirstFieldText becomes the data of the entry CurrentEntry
 // of OpenWad: in place when it is no larger, else behind the end of the file
-// with the directory after it and the header switched last. Failures are
-// shown as messages; the file and the entry then stay as they were.
+// with the directory after it and the header switched last. The open WAD's
+// journal takes the change first (one that cannot be written refuses it).
+// Failures are shown as messages; the file and the entry then stay as they
+// were.
 void WriteResourceToIwad();
 // The file named by FirstFieldText goes into the PWAD named by
 // SecondFieldText under the name of CurrentEntry. Failures are shown.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zeb {
 
@@ -14,5 +15,8 @@ void ShowSearchString();
 
 void DrawDirectoryScreen();
 void DrawDirectoryList();
+// A line of news above the information box ("Undone: delete of DEMO1"),
+// until the screen is next drawn in full. Empty text: nothing.
+void ShowStatusLine(const std::string& text);
 
 }  // namespace zeb
