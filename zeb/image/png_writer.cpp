@@ -47,10 +47,11 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
   png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
+  auto component = [&](int at) { return p.eightBitPalette ? p.palette[at] : EightBitComponent(p.palette[at]); };
   for (int i = 0; i < 256; ++i) {
-    colours[i].red = EightBitComponent(p.palette[i * 3]);
-    colours[i].green = EightBitComponent(p.palette[i * 3 + 1]);
-    colours[i].blue = EightBitComponent(p.palette[i * 3 + 2]);
+    colours[i].red = component(i * 3);
+    colours[i].green = component(i * 3 + 1);
+    colours[i].blue = component(i * 3 + 2);
   }
   png_set_PLTE(png, info, colours, 256);
   if (p.isPicture) {
