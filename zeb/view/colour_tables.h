@@ -62,7 +62,7 @@ void DrawColourMapScreen(const ColourTables& maps, size_t cursor, const uint8_t*
 
 // The cells' places on those screens, for the tests.
 constexpr int kPaletteCellPitch = 10, kPaletteCellSide = 9;
-constexpr int kPaletteGridX = (320 - 16 * kPaletteCellPitch) / 2, kPaletteGridY = 16;
+constexpr int kPaletteGridX = (320 - 16 * kPaletteCellPitch) / 2, kPaletteGridY = 17;  // the lines between the cells start below text row 1
 constexpr int kColourMapGridX = (320 - 256) / 2, kColourMapGridY = 12;
 // The rows' height (at most 5 pixels, the last of them a gap) and the first
 // map shown, so that the cursor's map is always on the screen.
