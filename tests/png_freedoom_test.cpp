@@ -171,9 +171,14 @@ TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffse
   }
   EXPECT_GT(pictures, 2000);
   EXPECT_GT(flats, 100);
+  // Besides the pictures and flats, the first palette and the colour maps.
   size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.path().extension() == ".PNG";
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    files += entry.path().extension() == ".PNG" && entry.path().filename() != "PLAYPAL0.PNG" &&
+             entry.path().filename() != "COLORMAP.PNG";
   EXPECT_EQ(files, byFile.size());
+  EXPECT_TRUE(fs::exists(dir / "PLAYPAL0.PNG"));
+  EXPECT_TRUE(fs::exists(dir / "COLORMAP.PNG"));
 
   // The sprites come back from those files through one F8, offsets and
   // all. (Only what the import needs stays in the folder: every name the

@@ -13,9 +13,9 @@ namespace zeb {
 struct PngPicture {
   int width = 0, height = 0;        // 1..320 and 1..200
   const uint8_t* palette = nullptr;  // 768 DAC values (0..63)
-  bool eightBitPalette = false;      // palette holds 8-bit values, written as they are
   bool isPicture = false;            // false for a flat: no tRNS, no grAb
   int16_t left = 0, top = 0;
+  bool eightBitPalette = false;  // palette holds 8-bit values, written as they are
 };
 
 // Whether an output name asks for a PNG: it ends in ".PNG" (any case).
