@@ -168,6 +168,22 @@ kinds = [("THINGS", 200), ("POSSA1", 1500), ("FLOOR0_1", 4096), ("DSPISTOL", 120
          ("D_RUNNIN", 800), ("DEMO1", 300), ("ENDOOM", 4000), ("PNAMES", 400), ("TEXTURE1", 600)]
 put("wad_directory_fuzzer", "kinds.wad", build_wad(b"IWAD", [(n, lump(n, limit)) for n, limit in kinds]))
 put("wad_directory_fuzzer", "empty.wad", build_wad(b"PWAD", []))
+# The kinds named with counts: colour tables (one cut short), the texture
+# resources, the instrument bank, and maps with their markers.
+named = [("PLAYPAL", lump("PLAYPAL", 768 * 2 + 100)), ("COLORMAP", lump("COLORMAP", 256 * 3)),
+         ("GENMIDI", lump("GENMIDI", 8 + 175 * 36)), ("TEXTURE2", lump("TEXTURE1", 40)), ("MAP01", b""),
+         ("THINGS", lump("THINGS", 50)), ("LINEDEFS", lump("LINEDEFS", 14 * 5 + 3)), ("MAP02", b""),
+         ("LINEDEFS", bytes(16 * 4)), ("BEHAVIOR", b"ACS\0" + bytes(12))]
+put("wad_directory_fuzzer", "named.wad", build_wad(b"PWAD", named))
+
+# Palettes and colour maps: whole, cut, and read from a WAD whose PLAYPAL
+# colours the maps.
+put("colour_table_fuzzer", "palettes", bytes([2, 5]) + lump("PLAYPAL", 768 * 4))
+put("colour_table_fuzzer", "cut-palettes", bytes([2, 1]) + lump("PLAYPAL", 768 * 2 + 300))
+put("colour_table_fuzzer", "maps", bytes([0, 33]) + lump("COLORMAP", 256 * 34))
+put("colour_table_fuzzer", "cut-maps", bytes([0, 2]) + lump("COLORMAP", 256 * 3 + 17))
+put("colour_table_fuzzer", "tables.wad",
+    bytes([1, 3]) + build_wad(b"PWAD", [("COLORMAP", lump("COLORMAP", 256 * 5)), ("PLAYPAL", lump("PLAYPAL", 768))]))
 
 
 # Undo journals of the fuzzer's G.WAD (zeb/journal/journal_entries.h has the

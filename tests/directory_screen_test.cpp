@@ -126,9 +126,11 @@ TEST(DirectoryScreenTest, StartScreenOnFreedoomCellByCell) {
     const WadRecord& r = records[row - 2];
     l.Put(2, row, row == 2 ? 0x7F : 0x0F, ListLine(row - 1, r.Name(), static_cast<int>(r.size)));
   }
-  // MAP01 is an empty marker: nothing the classification knows.
-  l.Put(27, 8, 0x07, "Unknown                        ");
-  l.Put(58, 8, 0x0F, N(18, ' '));
+  // MAP01 is an empty marker: the map's lines are its LINEDEFS records.
+  ASSERT_EQ(records[2].Name(), "LINEDEFS");
+  const std::string type = "Map, " + std::to_string(records[2].size / 14) + " lines";
+  l.Put(27, 8, 0x07, type);
+  l.Put(27 + static_cast<int>(type.size()), 8, 0x0F, N(49 - type.size(), ' '));
   l.Check(s);
   // The parked cursor hides in the blue-on-blue cell.
   EXPECT_EQ(recorder.cursors.front(), std::make_pair(1, 1));

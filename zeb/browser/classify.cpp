@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "zeb/browser/demo_description.h"
+#include "zeb/browser/known_kinds.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/ui/screen.h"
@@ -16,6 +17,7 @@ int16_t SoundFlag = 0;
 int16_t SpeakerFlag = 0;
 int16_t MusicFlag = 0;
 uint8_t TextScreenFlag = 0;
+int16_t ColourTableFlag = 0;
 int16_t PictureSizeX = 0;
 int16_t PictureSizeY = 0;
 int16_t PictureXOffset = 0;
@@ -139,6 +141,7 @@ void ClassifyEntry() {
   SpeakerFlag = 0;
   MusicFlag = 0;
   TextScreenFlag = 0;
+  ColourTableFlag = 0;
   if (CurrentEntry < 0 || CurrentEntry >= EntryCount) return;
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
   ReadHeaderWords(entry);
@@ -148,7 +151,7 @@ void ClassifyEntry() {
   PutText(55, 7, 0, 15, "Usage:");
 
   if (IsLevelData(entry.name)) {
-    WriteType("Level Data");
+    WriteType(LevelLumpType(CurrentEntry).c_str());
     return;
   }
   if (ClassifyGraphic(entry)) return;
@@ -178,7 +181,15 @@ void ClassifyEntry() {
     TextScreenFlag = 1;
     return;
   }
-  WriteType("Unknown                        ");
+  // What the rules above leave unknown, zeb may still know by name or header.
+  const KnownKind known = NameKnownKind(entry, CurrentEntry);
+  if (known.type.empty()) {
+    WriteType("Unknown                        ");
+    return;
+  }
+  WriteType(known.type.c_str());
+  WriteUsage(known.usage.c_str());
+  ColourTableFlag = known.colourTables;
 }
 
 }  // namespace zeb

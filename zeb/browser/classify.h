@@ -12,6 +12,8 @@ extern int16_t SoundFlag;
 extern int16_t SpeakerFlag;
 extern int16_t MusicFlag;
 extern uint8_t TextScreenFlag;
+// 1 for a palette lump, 2 for a colour-map lump (zeb/view/colour_tables.h).
+extern int16_t ColourTableFlag;
 // The first four 16-bit words of the entry's data.
 extern int16_t PictureSizeX;
 extern int16_t PictureSizeY;
