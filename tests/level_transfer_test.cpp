@@ -17,7 +17,9 @@
 namespace zeb::testing {
 
 // Lumps as a failing comparison shows them.
-void PrintTo(const ListedLump& lump, std::ostream* out) { *out << lump.name << " " << lump.size << " " << lump.sha1.substr(0, 8); }
+void PrintTo(const ListedLump& lump, std::ostream* out) {
+  *out << lump.name << " " << lump.size << " " << lump.sha1.substr(0, 8);
+}
 
 namespace {
 
@@ -161,7 +163,8 @@ TEST(LevelTransferTest, F7AndF8TakeALevelWadUnderTheMarkersNameAndTheGamePlaysIt
   const std::vector<ListedLump> out = Lumps(dir / "OUT.WAD");
   ASSERT_EQ(out.size(), 11u);
   EXPECT_EQ(out[0].name, "MAP01");
-  EXPECT_EQ(std::vector<ListedLump>(out.begin() + 1, out.end()), std::vector<ListedLump>(seven.begin() + 1, seven.end()));
+  EXPECT_EQ(std::vector<ListedLump>(out.begin() + 1, out.end()),
+            std::vector<ListedLump>(seven.begin() + 1, seven.end()));
   EXPECT_EQ(DsdaStart(dir, kFreedoom2, "OUT.WAD"), map07);
 
   // The open WAD: the same lumps but for MAP01's, which are MAP07's now.
@@ -311,6 +314,52 @@ TEST(LevelTransferTest, F7ThatCannotWriteChangesNothing) {
   again.Extended(kF4).Keys("ONE.WAD\r");
   again.Run();
   EXPECT_EQ(Lumps(dir / "ONE.WAD"), Expected(dir, map01));
+}
+
+// The open WAD's directory changes its length under the PNAMES entries and
+// the marks: the texture directory still finds its patches, and a batch
+// over marked maps replaces each, the markers staying marked.
+TEST(LevelTransferTest, EntriesBehindAReplacedLevelKeepTheirPatchesAndMarks) {
+  const std::vector<TestLump> wad =
+      Join({Level("MAP01", DoomNames(), 1), Level("MAP02", DoomNames(), 2),
+            {{"PNAMES", PNamesLump({"PA", "PB"})},
+             {"PA", SolidPicture(8, 8, 100)},
+             {"PB", SolidPicture(8, 8, 120)},
+             {"TEXTURE1", TextureLump({{"WALL", 16, 8, {{0, 0, 0}, {8, 0, 1}}}})}}});
+  const std::vector<TestLump> one = Level("MAP01", HexenNames(), 3),
+                              two = Level("MAP02", {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SECTORS"}, 4);
+  std::vector<Screen> frames[2];
+  for (int run = 0; run < 2; ++run) {
+    ScratchDir dir;
+    dir.Write("DOOM2.WAD", BuildWad("IWAD", wad));
+    dir.Write("MAP01.WAD", BuildWad("PWAD", one));
+    dir.Write("MAP02.WAD", BuildWad("PWAD", two));
+    WriteDefaultConfig(dir);
+    Driver driver(dir);
+    ScreenRecorder recorder(driver);
+    driver.presenter().onKeyRead = [&, record = driver.presenter().onKeyRead](platform::Machine& m) {
+      record(m);
+      if (m.videoMode == 0x13) frames[run].emplace_back(m.vgaMemory, m.vgaMemory + 64000);
+    };
+    if (run == 1) {
+      driver.Key(' ');
+      On(driver, "MAP02", [](Driver& d) { d.Key(' ').Extended(kF7); });
+    }
+    driver.Alt('t').Key(13).Key(13).Key(' ').Key(27);
+    driver.Run();
+    if (run == 0) continue;
+    std::vector<TestLump> expected = Join({one, two, std::vector<TestLump>(wad.begin() + 22, wad.end())});
+    EXPECT_EQ(Lumps(dir / "DOOM2.WAD"), Expected(dir, expected));
+    // The list after the batch: both markers marked, nothing else.
+    const Screen& list = recorder.shots.back();
+    std::vector<std::string> markedNames;
+    for (int row = 2; row <= 23; ++row)
+      if (Attr(list, 7, row) == 0x1F) markedNames.push_back(Text(list, 7, row, 5));
+    EXPECT_EQ(markedNames, (std::vector<std::string>{"MAP01", "MAP02"}));
+  }
+  ASSERT_EQ(frames[0].size(), 1u);
+  ASSERT_EQ(frames[1].size(), 1u);
+  EXPECT_TRUE(frames[0][0] == frames[1][0]);
 }
 
 }  // namespace

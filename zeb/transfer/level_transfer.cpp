@@ -83,7 +83,8 @@ void ImportLevel(int key) {
   // The level takes the name of the marker under the cursor.
   std::vector<NamedLump> level;
   for (const LevelWadLump& lump : reading.lumps)
-    level.emplace_back(level.empty() ? marker.name : lump.name, LumpSource::Memory(bytes.data() + lump.offset, lump.size));
+    level.emplace_back(level.empty() ? marker.name : lump.name,
+                       LumpSource::Memory(bytes.data() + lump.offset, lump.size));
   const StoreResult result = intoOpenWad ? ReplaceEntriesOfOpenWad(where.marker, where.end, level)
                                          : PutLevelIntoPwad(SecondFieldText, level);
   if (result != StoreResult::kDone) return Fail(result);

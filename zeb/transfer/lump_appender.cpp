@@ -258,7 +258,8 @@ StoreResult ReplaceEntriesOfOpenWad(int first, int end, const std::vector<NamedL
     next += lump.source.length;
   }
   // A map's marker keeps its mark, so that a batch goes on as it began.
-  if (!lumps.empty() && first < end) directory[static_cast<size_t>(first)].mark = ResourceDirectory[static_cast<size_t>(first)].mark;
+  if (!lumps.empty() && first < end)
+    directory[static_cast<size_t>(first)].mark = ResourceDirectory[static_cast<size_t>(first)].mark;
   directory.insert(directory.end(), ResourceDirectory.begin() + end, ResourceDirectory.begin() + EntryCount);
   const int64_t newDirectory = next;
   if (newDirectory + static_cast<int64_t>(directory.size()) * kRecordSize > INT32_MAX) return StoreResult::kWriteError;

@@ -393,7 +393,8 @@ void BatchWriter::FlushPending() {
   for (size_t i = 0; i < lumps.size(); i += lumps[i].group) {
     group.clear();
     for (size_t k = i; k < i + lumps[i].group; ++k)
-      group.emplace_back(lumps[k].name, LumpSource::Memory(bytes.data() + lumps[k].from, static_cast<size_t>(lumps[k].size)));
+      group.emplace_back(lumps[k].name,
+                         LumpSource::Memory(bytes.data() + lumps[k].from, static_cast<size_t>(lumps[k].size)));
     if (!file_ && !Open(name_)) {
       ++owed_;
       continue;
