@@ -223,7 +223,7 @@ namespace {
 // The directory in memory after a change of the entries first .. end - 1 to
 // the given ones, the rest kept with their marks; PNAMES' entries follow
 // their resources.
-void TakeDirectory(int first, int end, std::vector<WadDirEntry>& directory, int64_t offset) {
+void TakeDirectory(int first, int end, const std::vector<WadDirEntry>& directory, int64_t offset) {
   const int delta = static_cast<int>(directory.size()) - EntryCount;
   if (ResourceDirectory.size() < directory.size()) ResourceDirectory.resize(directory.size());
   std::copy(directory.begin(), directory.end(), ResourceDirectory.begin());
