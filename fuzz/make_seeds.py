@@ -366,3 +366,22 @@ hexen = [(name, hexen_linedefs(d) if name == "LINEDEFS" else hexen_things(d) if 
 put("map_drawer_fuzzer", "hexen-lumps", bytes([2, 0x48]) + b"".join(struct.pack("<H", len(d)) + d for _, d in hexen))
 put("map_drawer_fuzzer", "hexen.wad",
     bytes([1, 0x2C]) + build_wad(b"PWAD", [("MAP01", b"")] + hexen[-1:] + hexen[:-1] + [("BEHAVIOR", b"ACS\0")]))
+
+# Level WADs for F7 and F8 (the first byte picks the marker name wanted):
+# one level, two of which the second is wanted, a Hexen-format one, and one
+# whose lumps are doubled.
+level = [("MAP01", b"")] + cut + [("SEGS", b""), ("SSECTORS", b""), ("NODES", b""), ("REJECT", b""), ("BLOCKMAP", b"")]
+put("level_wad_fuzzer", "one.wad", bytes([0]) + build_wad(b"PWAD", level))
+put("level_wad_fuzzer", "two.wad", bytes([1]) + build_wad(b"PWAD", [("MAP02", b"")] + cut + [("E1M1", b"")] + cut))
+put("level_wad_fuzzer", "hexen.wad", bytes([2]) + build_wad(b"PWAD", [("MAP01", b"")] + hexen + [("BEHAVIOR", b"ACS\0")]))
+put("level_wad_fuzzer", "doubled.wad", bytes([0]) + build_wad(b"IWAD", [("MAP01", b"")] + cut + cut[:1]))
+
+# Levels into PWADs through the batch and one at a time: a name choice with
+# its high bit set puts a level under that marker name (its size byte gives
+# the sizes of its lumps, BEHAVIOR with an odd one), into a PWAD holding
+# levels of those names.
+levels = build_wad(b"PWAD", [("A", bytes(3)), ("MAP01", b""), ("THINGS", bytes(20)), ("LINEDEFS", bytes(28)),
+                             ("B", bytes(2)), ("E1M1", b""), ("THINGS", bytes(10)), ("BEHAVIOR", bytes(4))])
+for k, script in enumerate([bytes([3, 0x85, 40, 0, 3, 0x86, 21, 0x85, 251]),
+                            bytes([2, 0x80, 12, 0x85, 7, 4, 9])]):
+    put("pwad_batch_fuzzer", "levels%d.wad" % k, script + levels)

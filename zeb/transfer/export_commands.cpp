@@ -1,6 +1,7 @@
 // F2, F3 and F4: a resource as a RAW file, as a GIF/PCX picture or WAV/VOC
-// sound (a speaker sound as the WAV of what it plays), or into a PWAD; and
-// the batch rule over the marked resources.
+// sound (a speaker sound as the WAV of what it plays), or into a PWAD (a
+// map's marker with its whole level); and the batch rule over the marked
+// resources.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "zeb/journal/open_wad_journal.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
+#include "zeb/transfer/level_transfer.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/transfer_dialogs.h"
@@ -175,12 +177,15 @@ void ExportSpeakerSound() {
 }
 
 void ExportToPwad() {
-  DrawTransferBox(10, "Export >PWAD", {LabelLine("Outfile:", "").c_str()});
+  // A map's marker takes its whole level along.
+  const bool level = IsMapMarker(CurrentEntry);
+  DrawTransferBox(10, level ? "Export level >PWAD" : "Export >PWAD", {LabelLine("Outfile:", "").c_str()});
   SetField(FirstFieldText, ProposedPwadName(CurrentEntry));
   PutText(39, 11, kMagenta, kBlack, FirstFieldText);
   if (MarkedCount == 0 && EditFirstField(39, 11, kMagenta, kBlack) < 0) return;
   LastOutfileName = FirstFieldText;
-  const StoreResult result = PutLumpIntoPwad(FirstFieldText, Current().name, CurrentLump());
+  const StoreResult result = level ? PutLevelIntoPwad(FirstFieldText, LevelOfOpenWad(CurrentEntry))
+                                   : PutLumpIntoPwad(FirstFieldText, Current().name, CurrentLump());
   if (result != StoreResult::kDone) {
     RedrawDirectory();
     ShowMessage(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);

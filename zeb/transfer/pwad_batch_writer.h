@@ -37,6 +37,9 @@ bool PwadBatchRunning();
 // user is shown first, so that the caller's message comes in its place.
 StoreResult PutLumpIntoBatch(const std::string& pwadName, const char* lumpName, const LumpSource& source);
 
+// PutLevelIntoPwad while a batch runs, likewise.
+StoreResult PutLevelIntoBatch(const std::string& pwadName, const std::vector<NamedLump>& level);
+
 // Before the user is asked anything in a batch: the PWAD on disk becomes a
 // complete WAD, and every lump whose write failed on the way gets its
 // message. Nothing happens outside a batch.
