@@ -362,7 +362,6 @@ bool ReachesBrowser(const std::vector<std::string>& arguments) {
 }
 
 int ZebMain(const std::vector<std::string>& arguments) {
-  exitStatus = 0;
   ResetGlobals();
   exitStatus = kExitDone;
   Pc().Reset();
