@@ -6,6 +6,7 @@
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/png_writer.h"
+#include "zeb/image/wad_palette.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/transfer_dialogs.h"
 #include "zeb/ui/line_editor.h"
@@ -29,9 +30,9 @@ std::string PaletteFileName(int shown) {
 
 bool MakeImage(const ColourTables& tables, int shown, TableImage& image) {
   if (tables.kind == ColourTableKind::kPalettes) return MakePaletteImage(tables, static_cast<size_t>(shown), image);
-  uint8_t palette8[768];
-  PaletteForColourMaps(palette8);
-  return MakeColourMapImage(tables, palette8, image);
+  // In the palette every PNG of the WAD carries; the screen shows the DAC's.
+  const Palette8 palette8 = WadPalette();
+  return MakeColourMapImage(tables, palette8.data(), image);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "zeb/core/globals.h"
+#include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
-#include "zeb/image/wad_palette.h"
 #include "zeb/transfer/wad_read_ahead.h"
+#include "zeb/view/palettes.h"
 
 namespace zeb {
 
@@ -33,8 +34,17 @@ ColourTables ReadColourTablesOfEntry(int index, ColourTableKind kind) {
 }
 
 void PaletteForColourMaps(uint8_t palette8[768]) {
-  const Palette8 palette = WadPalette();
-  std::copy(palette.begin(), palette.end(), palette8);
+  for (int i = DirectorySize() - 1; i >= 0; --i) {
+    const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(i)];
+    if (!NamePrefixEquals(entry.name, "PLAYPAL", 8)) continue;
+    if (entry.offset >= 0 && entry.size >= static_cast<int32_t>(kPaletteBytes) &&
+        ReadWad(entry.offset, kPaletteBytes, palette8) == kPaletteBytes)
+      return;
+    break;
+  }
+  // The DAC's 6-bit palette of "Palette choice", widened as the DAC shows it.
+  const uint8_t* game = Settings[kPaletteChoice] == 1 ? HereticPalette : DoomPalette;
+  for (size_t i = 0; i < kPaletteBytes; ++i) palette8[i] = static_cast<uint8_t>(((game[i] & 63) * 255 + 31) / 63);
 }
 
 }  // namespace zeb

@@ -12,7 +12,7 @@ namespace zeb {
 ColourTables ReadColourTablesOfEntry(int index, ColourTableKind kind);
 // The palette colour maps are shown in, 8 bits a component: the first
 // palette of the WAD's PLAYPAL (its last entry of that name, the one the game
-// finds), else the built-in palette of "Palette choice" (WadPalette).
+// finds), else the game palette of "Palette choice".
 void PaletteForColourMaps(uint8_t palette8[768]);
 
 }  // namespace zeb
