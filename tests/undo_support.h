@@ -32,11 +32,16 @@ struct WadChange {
 
 // Freedoom 2's lumps in a small IWAD, enough for every kind of change:
 // demos, TEXTURE1, PNAMES, a sound, a sprite section with eight sprites and
-// a flat section with two flats; small enough to copy for many runs.
+// a flat section with two flats, MAP01; small enough to copy for many runs.
+inline constexpr const char* kMap01Lumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                              "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
 inline Bytes BuildSmallIwad(const Bytes& doom2) {
   std::vector<TestLump> lumps;
   for (const char* name : {"PLAYPAL", "DEMO1", "DEMO2", "DEMO3", "DEMO4", "TEXTURE1", "PNAMES", "DSPISTOL"})
     lumps.push_back({name, LumpNamed(doom2, name)});
+  // The first of each name is MAP01's.
+  lumps.push_back({"MAP01", {}});
+  for (const char* name : kMap01Lumps) lumps.push_back({name, LumpNamed(doom2, name)});
   lumps.push_back({"S_START", {}});
   for (const char* name : {"TROOA1", "TROOB1", "TROOC1", "TROOD1", "POSSA1", "POSSB1", "SARGA1", "SARGB1"})
     lumps.push_back({name, LumpNamed(doom2, name)});
@@ -94,6 +99,14 @@ inline std::vector<WadChange> WadChanges() {
       {"F7 over marked entries", {}, [](Driver& d) {
          d.Keys("trooa1   ").Extended(kUndoF3).Extended(kUndoF7);
        }, {}, "import into 3 entries"},
+      // A whole level replaced: its lumps and the directory behind the end.
+      {"F7 of a level", [](const ScratchDir& dir) {
+         const Bytes iwad = dir.Read("DOOM2.WAD");
+         std::vector<TestLump> level = {{"MAP01", {}}};
+         for (const char* name : kMap01Lumps) level.push_back({name, LumpNamed(iwad, name)});
+         level[1].second[0] ^= 1;  // a thing moved a little
+         dir.Write("MAP01.WAD", BuildWad("PWAD", level));
+       }, [](Driver& d) { d.Keys("map01").Extended(kUndoF7).Key(13); }, {}, "import into MAP01"},
       {"merge", {}, nullptr, {"-merge", "sprites.wad"}, "merge of sprites.wad"},
   };
 }

@@ -5,6 +5,7 @@
 
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/platform/dos_file.h"
 #include "zeb/transfer/level_wad.h"
 #include "zeb/transfer/pwad_batch_writer.h"
@@ -29,6 +30,7 @@ void Tell(const std::vector<std::string>& lines) {
 }
 
 void Fail(StoreResult result) {
+  if (result == StoreResult::kRefused) return Tell(JournalRefusalLines(OpenWadJournal()));
   SettlePwadBatch();
   RedrawDirectory();
   ShowMessage(result == StoreResult::kReadError ? kErrorReading : kErrorWriting);

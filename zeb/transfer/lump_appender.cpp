@@ -264,6 +264,11 @@ StoreResult ReplaceEntriesOfOpenWad(int first, int end, const std::vector<NamedL
   directory.insert(directory.end(), ResourceDirectory.begin() + end, ResourceDirectory.begin() + EntryCount);
   const int64_t newDirectory = next;
   if (newDirectory + static_cast<int64_t>(directory.size()) * kRecordSize > INT32_MAX) return StoreResult::kWriteError;
+  // Everything goes behind the end but the header: the journal needs only
+  // the state before and the new header to take it back.
+  auto& journal = OpenWadJournal();
+  if (!journal.BeginChange("import into", ResourceDirectory[static_cast<size_t>(first)].name))
+    return StoreResult::kRefused;
 
   StoreResult result = StoreResult::kDone;
   for (size_t i = 0; i < lumps.size() && result == StoreResult::kDone; ++i)
@@ -274,14 +279,16 @@ StoreResult ReplaceEntriesOfOpenWad(int first, int end, const std::vector<NamedL
   // The header is switched last: until then the old directory is in force.
   if (result == StoreResult::kDone &&
       !(WriteWadDirectory(*OpenWad, newDirectory, directory.data(), directory.size()) && OpenWad->Flush() &&
-        restore.Keep(4, sizeof header) && OpenWad->Seek(4) && OpenWad->Write(header, sizeof header) == sizeof header &&
-        OpenWad->Flush()))
+        restore.Keep(4, sizeof header) && journal.NoteHeader(4, header, sizeof header) && OpenWad->Seek(4) &&
+        OpenWad->Write(header, sizeof header) == sizeof header && OpenWad->Flush()))
     result = StoreResult::kWriteError;
   ForgetWadReadAhead();
-  if (result != StoreResult::kDone) {
-    restore.PutBack();
-    return result;
-  }
+  if (result != StoreResult::kDone) restore.PutBack();
+  // The journal may still fail to take the new state: the file is then put
+  // back as it was.
+  if (!journal.EndChange(result == StoreResult::kDone) && result == StoreResult::kDone)
+    result = StoreResult::kWriteError;
+  if (result != StoreResult::kDone) return result;
   TakeDirectory(first, end, directory, newDirectory);
   return result;
 }

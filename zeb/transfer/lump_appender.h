@@ -33,6 +33,7 @@ enum class StoreResult {
   kDone,
   kReadError,   // the source did not give its bytes; nothing changed
   kWriteError,  // refused or not written; the target is as it was
+  kRefused,     // the open WAD's undo journal could not be written; nothing changed
 };
 
 // Copies the source's bytes to file at position at, through CopyBuffer in
