@@ -9,6 +9,7 @@ import io
 import os
 import struct
 import sys
+import zlib
 
 from PIL import Image
 
@@ -167,6 +168,51 @@ kinds = [("THINGS", 200), ("POSSA1", 1500), ("FLOOR0_1", 4096), ("DSPISTOL", 120
          ("D_RUNNIN", 800), ("DEMO1", 300), ("ENDOOM", 4000), ("PNAMES", 400), ("TEXTURE1", 600)]
 put("wad_directory_fuzzer", "kinds.wad", build_wad(b"IWAD", [(n, lump(n, limit)) for n, limit in kinds]))
 put("wad_directory_fuzzer", "empty.wad", build_wad(b"PWAD", []))
+# The kinds named with counts: colour tables (one cut short), the texture
+# resources, the instrument bank, and maps with their markers.
+named = [("PLAYPAL", lump("PLAYPAL", 768 * 2 + 100)), ("COLORMAP", lump("COLORMAP", 256 * 3)),
+         ("GENMIDI", lump("GENMIDI", 8 + 175 * 36)), ("TEXTURE2", lump("TEXTURE1", 40)), ("MAP01", b""),
+         ("THINGS", lump("THINGS", 50)), ("LINEDEFS", lump("LINEDEFS", 14 * 5 + 3)), ("MAP02", b""),
+         ("LINEDEFS", bytes(16 * 4)), ("BEHAVIOR", b"ACS\0" + bytes(12))]
+put("wad_directory_fuzzer", "named.wad", build_wad(b"PWAD", named))
+
+# Palettes and colour maps: whole, cut, and read from a WAD whose PLAYPAL
+# colours the maps.
+put("colour_table_fuzzer", "palettes", bytes([2, 5]) + lump("PLAYPAL", 768 * 4))
+put("colour_table_fuzzer", "cut-palettes", bytes([2, 1]) + lump("PLAYPAL", 768 * 2 + 300))
+put("colour_table_fuzzer", "maps", bytes([0, 33]) + lump("COLORMAP", 256 * 34))
+put("colour_table_fuzzer", "cut-maps", bytes([0, 2]) + lump("COLORMAP", 256 * 3 + 17))
+put("colour_table_fuzzer", "tables.wad",
+    bytes([1, 3]) + build_wad(b"PWAD", [("COLORMAP", lump("COLORMAP", 256 * 5)), ("PLAYPAL", lump("PLAYPAL", 768))]))
+
+
+# Undo journals of the fuzzer's G.WAD (zeb/journal/journal_entries.h has the
+# layout): a complete change that made G.WAD out of a WAD whose second lump
+# was named "C" and that was longer, the same cut off half-way, and one
+# whose undo was begun.
+def journal_entry(tag, payload):
+    head = tag + struct.pack("<I", len(payload))
+    return head + struct.pack("<I", zlib.crc32(head + payload)) + payload
+
+
+def text(s):
+    return bytes([len(s)]) + s
+
+
+g_wad = build_wad(b"PWAD", [("A", bytes(range(16))), ("B", b"xyz")])
+g_header, g_directory = g_wad[:12], g_wad[31:]
+old_directory = g_directory[:24] + b"C" + g_directory[25:]
+old_length = len(g_wad) + 40
+begin = journal_entry(b"BEGN", text(b"G.WAD") + text(b"rename of C to B") + struct.pack("<q", old_length) +
+                      bytes([12]) + g_header + struct.pack("<qI", 31, len(old_directory)) + old_directory)
+keep = journal_entry(b"KEEP", struct.pack("<q", 12) + bytes(16))
+head = journal_entry(b"HEAD", g_header)
+done = journal_entry(b"DONE", struct.pack("<q", len(g_wad)) + g_header +
+                     struct.pack("<I", zlib.crc32(g_header + g_directory)) + text(b"rename of C to B") + text(b"G.WAD"))
+put("wad_directory_fuzzer", "journal-done.zuj", b"ZEBUNDO1" + begin + keep + head + done)
+put("wad_directory_fuzzer", "journal-cut.zuj", b"ZEBUNDO1" + begin + keep + head)
+put("wad_directory_fuzzer", "journal-undoing.zuj", b"ZEBUNDO1" + begin + keep + head + done +
+    journal_entry(b"UNDO", b""))
 
 # PWADs for the batch operations (first byte: 0 merge, 1 sprites, 2 flats,
 # 3 cleaner): replacements of the fixed IWAD's sprites and flats, markers,
@@ -320,3 +366,22 @@ hexen = [(name, hexen_linedefs(d) if name == "LINEDEFS" else hexen_things(d) if 
 put("map_drawer_fuzzer", "hexen-lumps", bytes([2, 0x48]) + b"".join(struct.pack("<H", len(d)) + d for _, d in hexen))
 put("map_drawer_fuzzer", "hexen.wad",
     bytes([1, 0x2C]) + build_wad(b"PWAD", [("MAP01", b"")] + hexen[-1:] + hexen[:-1] + [("BEHAVIOR", b"ACS\0")]))
+
+# Level WADs for F7 and F8 (the first byte picks the marker name wanted):
+# one level, two of which the second is wanted, a Hexen-format one, and one
+# whose lumps are doubled.
+level = [("MAP01", b"")] + cut + [("SEGS", b""), ("SSECTORS", b""), ("NODES", b""), ("REJECT", b""), ("BLOCKMAP", b"")]
+put("level_wad_fuzzer", "one.wad", bytes([0]) + build_wad(b"PWAD", level))
+put("level_wad_fuzzer", "two.wad", bytes([1]) + build_wad(b"PWAD", [("MAP02", b"")] + cut + [("E1M1", b"")] + cut))
+put("level_wad_fuzzer", "hexen.wad", bytes([2]) + build_wad(b"PWAD", [("MAP01", b"")] + hexen + [("BEHAVIOR", b"ACS\0")]))
+put("level_wad_fuzzer", "doubled.wad", bytes([0]) + build_wad(b"IWAD", [("MAP01", b"")] + cut + cut[:1]))
+
+# Levels into PWADs through the batch and one at a time: a name choice with
+# its high bit set puts a level under that marker name (its size byte gives
+# the sizes of its lumps, BEHAVIOR with an odd one), into a PWAD holding
+# levels of those names.
+levels = build_wad(b"PWAD", [("A", bytes(3)), ("MAP01", b""), ("THINGS", bytes(20)), ("LINEDEFS", bytes(28)),
+                             ("B", bytes(2)), ("E1M1", b""), ("THINGS", bytes(10)), ("BEHAVIOR", bytes(4))])
+for k, script in enumerate([bytes([3, 0x85, 40, 0, 3, 0x86, 21, 0x85, 251]),
+                            bytes([2, 0x80, 12, 0x85, 7, 4, 9])]):
+    put("pwad_batch_fuzzer", "levels%d.wad" % k, script + levels)

@@ -2,6 +2,7 @@
 // and once one at a time: both must answer the same for every lump and leave
 // the same bytes (or both no file). The input begins with a short script
 // (how many lumps, and for each a name and a size); the rest is the file.
+// A name choice with its high bit set puts a whole level under that name.
 #include <string>
 #include <vector>
 
@@ -35,7 +36,28 @@ bool SameFiles(const char* a, const char* b) {
 struct Lump {
   char name[8];
   Bytes data;
+  bool level = false;
 };
+
+// A level under the lump's name: its marker, THINGS, LINEDEFS, and BEHAVIOR
+// when the size is odd, each a piece of the lump's data.
+std::vector<zeb::NamedLump> LevelOf(const Lump& lump) {
+  using zeb::LumpSource;
+  const size_t size = lump.data.size(), things = size / 2, linedefs = size - things;
+  std::vector<zeb::NamedLump> level;
+  level.emplace_back(lump.name, LumpSource::Memory(lump.data.data(), 0));
+  level.emplace_back("THINGS\0\0", LumpSource::Memory(lump.data.data(), things));
+  level.emplace_back("LINEDEFS", LumpSource::Memory(lump.data.data() + things, linedefs));
+  if (size % 2 == 1) level.emplace_back("BEHAVIOR", LumpSource::Memory(lump.data.data(), 1));
+  return level;
+}
+
+zeb::StoreResult Put(const char* pwad, const Lump& lump, bool single) {
+  using zeb::LumpSource;
+  if (lump.level) return single ? zeb::PutOneLevelIntoPwad(pwad, LevelOf(lump)) : zeb::PutLevelIntoPwad(pwad, LevelOf(lump));
+  const LumpSource source = LumpSource::Memory(lump.data.data(), lump.data.size());
+  return single ? zeb::PutOneLumpIntoPwad(pwad, lump.name, source) : zeb::PutLumpIntoPwad(pwad, lump.name, source);
+}
 
 // Names that replace each other, one that never does, and those of the
 // file's own first records when it has a directory to read them from.
@@ -60,7 +82,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using zeb::LumpSource;
   if (size < 1) return 0;
   const size_t count = 1 + (data[0] & 7);
   const size_t script = 1 + 2 * count;
@@ -71,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<Lump> lumps(count);
   for (size_t i = 0; i < count; ++i) {
-    const std::string& name = names[data[1 + 2 * i] % names.size()];
+    const std::string& name = names[(data[1 + 2 * i] & 0x7F) % names.size()];
+    lumps[i].level = (data[1 + 2 * i] & 0x80) != 0;
     std::memset(lumps[i].name, 0, 8);
     std::memcpy(lumps[i].name, name.data(), std::min<size_t>(8, name.size()));
     // Small lumps are collected; from 250 on they are larger than the
@@ -90,13 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Left without End, as when the program ends inside a batch: finished
     // quietly, without messages to show.
     zeb::PwadBatch pwads(nullptr);
-    for (const Lump& lump : lumps)
-      batch.push_back(
-          zeb::PutLumpIntoPwad("BATCH.WAD", lump.name, LumpSource::Memory(lump.data.data(), lump.data.size())));
+    for (const Lump& lump : lumps) batch.push_back(Put("BATCH.WAD", lump, false));
   }
-  for (const Lump& lump : lumps)
-    single.push_back(
-        zeb::PutOneLumpIntoPwad("SINGLE.WAD", lump.name, LumpSource::Memory(lump.data.data(), lump.data.size())));
+  for (const Lump& lump : lumps) single.push_back(Put("SINGLE.WAD", lump, true));
   if (batch != single) std::abort();
   if (!SameFiles("BATCH.WAD", "SINGLE.WAD")) std::abort();
   return 0;

@@ -220,8 +220,9 @@ std::string MessageRow(const Screen& s) { return Text(s, 18, 11, 44); }
 
 // What RET and F3 do by the kind of the entry, with the viewers and the
 // exports not yet part of this test's concern: only the messages show. A
-// map's marker and level lumps open the map view; demos, speaker sounds and
-// unknown resources still cannot be shown.
+// map's marker and level lumps open the map view, palettes and colour maps
+// their viewer; demos, the instrument bank and unknown resources still
+// cannot be shown.
 TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
   struct Case {
     std::string search;
@@ -235,12 +236,14 @@ TEST(BrowserKeysTest, ReturnAndF3AnswerByKind) {
   const Case cases[] = {
       {"things", {13}, ""},               {"demo1", {13}, cantShow},   {"map01", {13}, ""},
       {"blockmap", {13}, ""},             {"genmidi", {13}, cantShow},
-      {"playpal", {13}, cantShow},        {"possa1", {13}, ""},        {"dspistol", {13}, noDevice},
+      {"playpal", {13}, ""},              {"colormap", {13}, ""},      {"possa1", {13}, ""},        {"dspistol", {13}, noDevice},
       // A speaker sound plays as a digitised one does.
       {"dppistol", {13}, noDevice},
       {"things", {0, 61}, cantExport},    {"possa1", {0, 61}, ""},     {"dspistol", {0, 61}, ""},
       {"dppistol", {0, 61}, ""},  // a WAV of what the speaker plays: its dialog, no message
       {"d_runnin", {0, 61}, ""},  // music goes out as MIDI: its dialog, no message
+      {"playpal", {0, 61}, ""},   // a PNG of the first palette: its dialog, no message
+      {"genmidi", {0, 61}, cantExport},
   };
   ScratchDir dir;
   dir.Copy(kFreedoom2, "DOOM2.WAD");

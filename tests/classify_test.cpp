@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "tests/browser_support.h"
 #include "zeb/lumps/lump_kinds.h"
@@ -19,6 +21,7 @@ struct Panel {
   int graphicKind = 0, soundFlag = 0, musicFlag = 0, textScreenFlag = 0;
   int sizeX = 0, sizeY = 0;
   int speakerFlag = 0;
+  int colourTables = 0;
 };
 
 // Runs the driver and reads the panel and the flags at every key read.
@@ -27,7 +30,7 @@ std::vector<Panel> Panels(Driver& driver) {
   driver.presenter().onKeyRead = [&](platform::Machine& m) {
     Screen s(m.textMemory, m.textMemory + 4000);
     panels.push_back({Text(s, 27, 8, 28), Text(s, 55, 8, 21), Attr(s, 27, 8), GraphicKind, SoundFlag, MusicFlag,
-                      TextScreenFlag, PictureSizeX, PictureSizeY, SpeakerFlag});
+                      TextScreenFlag, PictureSizeX, PictureSizeY, SpeakerFlag, ColourTableFlag});
   };
   driver.Run();
   return panels;
@@ -66,21 +69,48 @@ for i in range(n):
         break
 )";
 
+// The counts the status panel gives, read by Python from the WAD: MAP01's
+// lines (14-byte LINEDEFS records), PLAYPAL's palettes, COLORMAP's maps and
+// the counts that open TEXTURE1 and PNAMES.
+const char* kCountReader = R"(
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+n, off = struct.unpack_from("<ii", d, 4)
+lumps = [struct.unpack_from("<ii8s", d, off + 16 * i) for i in range(n)]
+size = {name.rstrip(b"\0"): (o, s) for o, s, name in reversed(lumps)}
+map01 = [name.rstrip(b"\0") for o, s, name in lumps].index(b"MAP01")
+linedefs = next(s for o, s, name in lumps[map01 + 1:] if name.rstrip(b"\0") == b"LINEDEFS")
+print(linedefs // 14, size[b"PLAYPAL"][1] // 768, size[b"COLORMAP"][1] // 256,
+      struct.unpack_from("<i", d, size[b"TEXTURE1"][0])[0], struct.unpack_from("<i", d, size[b"PNAMES"][0])[0])
+)";
+
 TEST(ClassifyTest, FreedoomResourcesOfEveryKind) {
+  std::istringstream counts(RunPython(kCountReader, kFreedoom2));
+  std::string lines, palettes, maps, textures, pnames;
+  counts >> lines >> palettes >> maps >> textures >> pnames;
+  ASSERT_FALSE(pnames.empty());
   struct Case {
     std::string search;
     std::string type, usage;
     int graphicKind, soundFlag, musicFlag, textScreenFlag;
+    int colourTables = 0;
   };
   const Case cases[] = {
-      {"things", "Level Data", "", 0, 0, 0, 0},
+      {"things", "Map lump of MAP01", "", 0, 0, 0, 0},
+      {"blockmap", "Map lump of MAP01", "", 0, 0, 0, 0},
+      {"map01", "Map, " + lines + " lines", "", 0, 0, 0, 0},
       {"possa1", "Graphic Resource [", "Zombieman", 1, 0, 0, 0},
       {"floor0_1", "Graphic Resource [ 64, 64]", "Floor/Ceiling", 2, 0, 0, 0},
       {"dspistol", "Sound Resource", "", 0, 1, 0, 0},
       {"dppistol", "Speaker Sound Resource", "", 0, 0, 0, 0},
       {"d_runnin", "Music Resource (MIDI)", "", 0, 0, 1, 0},  // a standard MIDI file
       {"endoom", "Text mode screen", "", 0, 0, 0, 1},
-      {"playpal", "Unknown", "", 0, 0, 0, 0},
+      {"playpal", "Palette (" + palettes + ")", "", 0, 0, 0, 0, 1},
+      {"colormap", "Colour map (" + maps + ")", "", 0, 0, 0, 0, 2},
+      {"texture1", "Textures (" + textures + ")", "", 0, 0, 0, 0},
+      {"pnames", "Patch names (" + pnames + ")", "", 0, 0, 0, 0},
+      {"genmidi", "Instrument bank", "", 0, 0, 0, 0},
+      {"dmxgusc", "Unknown", "", 0, 0, 0, 0},
   };
   ScratchDir dir;
   dir.Copy(kFreedoom2, "DOOM2.WAD");
@@ -91,8 +121,12 @@ TEST(ClassifyTest, FreedoomResourcesOfEveryKind) {
     std::vector<Panel> panels = Panels(driver);
     const Panel& p = panels.back();
     EXPECT_EQ(p.type.substr(0, c.type.size()), c.type) << c.search;
+    if (c.type.rfind("Graphic", 0) != 0) {
+      EXPECT_EQ(p.type, Pad(c.type, 28)) << c.search;
+    }
     EXPECT_EQ(p.usage, Pad(c.usage, 21)) << c.search;
     EXPECT_EQ(p.typeAttr, 0x07) << c.search;
+    EXPECT_EQ(p.colourTables, c.colourTables) << c.search;
     EXPECT_EQ(p.graphicKind, c.graphicKind) << c.search;
     EXPECT_EQ(p.soundFlag, c.soundFlag) << c.search;
     EXPECT_EQ(p.musicFlag, c.musicFlag) << c.search;
@@ -168,7 +202,9 @@ TEST(ClassifyTest, RulesOnBuiltResources) {
       {{"FLATB", Words({0x8080, 0x8080}, 4096)}, "Graphic Resource [ 64, 64]", "Floor/Ceiling", 2, 0, 0, 0},
       {{"FLATC", Words({0x8080, 0x8080}, 4160)}, "Graphic Resource [ 64, 64]", "Floor/Ceiling", 2, 0, 0, 0},
       {{"things", Words({0, 0}, 20)}, "Unknown", "", 0, 0, 0, 0},
-      {{"THINGS", Words({10, 10}, 20)}, "Level Data", "", 0, 0, 0, 0},
+      // A map's marker: any entry before a run of level lumps.
+      {{"E1M1", {}}, "Map, no LINEDEFS", "", 0, 0, 0, 0},
+      {{"THINGS", Words({10, 10}, 20)}, "Map lump of E1M1", "", 0, 0, 0, 0},
       {{"BOSSA1", Words({40, 60}, 60001)}, "Graphic Resource [ 40, 60]", "", 1, 0, 0, 0},
       {{"BOSSA1", Words({40, 60}, 6000)}, "Graphic Resource [ 40, 60]", "Baron Of Hell", 1, 0, 0, 0},
       {{"BOS2A1", Words({40, 60}, 6000)}, "Graphic Resource [ 40, 60]", "Hell Knight", 1, 0, 0, 0},
@@ -218,6 +254,72 @@ TEST(ClassifyTest, RulesOnBuiltResources) {
     EXPECT_EQ(p.musicFlag, c.musicFlag) << c.lump.name;
     EXPECT_EQ(p.textScreenFlag, c.textScreenFlag) << c.lump.name;
     EXPECT_EQ(p.speakerFlag, c.type.rfind("Speaker", 0) == 0 ? 1 : 0) << c.lump.name;
+  }
+}
+
+// The kinds named beyond pictures, sounds, music, demos and text screens,
+// with their counts, and what is wrong with a damaged one.
+TEST(ClassifyTest, KnownKindsWithTheirCounts) {
+  struct Case {
+    Lump lump;
+    std::string type, usage;
+    int colourTables;
+  };
+  auto counted = [](int count, size_t size) {
+    std::vector<uint8_t> data(size, 0x41);
+    for (int i = 0; i < 4 && static_cast<size_t>(i) < size; ++i) data[i] = static_cast<uint8_t>(count >> (8 * i));
+    return data;
+  };
+  auto bank = [](size_t size) {
+    std::vector<uint8_t> data(size, 0);
+    std::memcpy(data.data(), "#OPL_II#", std::min<size_t>(8, size));
+    return data;
+  };
+  const Case cases[] = {
+      // The level lumps before any marker belong to no named map.
+      {{"THINGS", Words({0, 0}, 20)}, "Level Data", "", 0},
+      {{"LINEDEFS", Words({0, 0}, 28)}, "Level Data", "", 0},
+      {{"PLAYPAL", std::vector<uint8_t>(768 * 14, 0x80)}, "Palette (14)", "", 1},
+      {{"playpal", std::vector<uint8_t>(768 * 3 + 5, 0x80)}, "Palette (3)", "5 stray bytes", 1},
+      {{"PLAYPAL", std::vector<uint8_t>(700, 0x80)}, "Palette (0)", "700 stray bytes", 1},
+      {{"COLORMAP", std::vector<uint8_t>(256 * 34, 0x80)}, "Colour map (34)", "", 2},
+      {{"COLORMAP", std::vector<uint8_t>(256 * 33 + 255, 0x80)}, "Colour map (33)", "255 stray bytes", 2},
+      {{"TEXTURE1", counted(3, 4 + 3 * 4 + 3 * 32)}, "Textures (3)", "", 0},
+      // A count that the offsets cannot follow: as many as there is room for.
+      {{"TEXTURE2", counted(1000, 4 + 2 * 4)}, "Textures (2)", "damaged", 0},
+      {{"TEXTURE2", counted(-1, 40)}, "Textures (0)", "damaged", 0},
+      {{"PNAMES", counted(2, 4 + 2 * 8)}, "Patch names (2)", "", 0},
+      {{"PNAMES", counted(70000, 4 + 3 * 8 + 7)}, "Patch names (3)", "damaged", 0},
+      {{"GENMIDI", bank(8 + 175 * 36 + 175 * 32)}, "Instrument bank", "", 0},
+      {{"GENMIDI", bank(8 + 174 * 36)}, "Instrument bank", "cut short", 0},
+      {{"GENMIDI", Words({0x7777, 0x7777}, 400)}, "Instrument bank", "no #OPL_II# header", 0},
+      {{"MYBANK", bank(8 + 175 * 36)}, "Instrument bank", "", 0},
+      // A Hexen-format map: 16-byte linedefs, and BEHAVIOR one of its lumps.
+      {{"MAP07", {}}, "Map, 3 lines", "", 0},
+      {{"THINGS", Words({0, 0}, 20)}, "Map lump of MAP07", "", 0},
+      {{"LINEDEFS", Words({0, 0}, 3 * 16)}, "Map lump of MAP07", "", 0},
+      {{"BEHAVIOR", Words({0x4341, 0x53}, 16)}, "Map lump of MAP07", "", 0},
+      // A Doom map whose LINEDEFS ends in part of a record.
+      {{"E2M2", {}}, "Map, 4 lines", "LINEDEFS damaged", 0},
+      {{"LINEDEFS", Words({0, 0}, 4 * 14 + 3)}, "Map lump of E2M2", "", 0},
+      {{"BLOCKMAP", Words({0, 0}, 8)}, "Map lump of E2M2", "", 0},
+  };
+  std::vector<Lump> lumps;
+  for (const Case& c : cases) lumps.push_back(c.lump);
+  ScratchDir dir;
+  dir.Write("DOOM2.WAD", BuildWad(lumps));
+  WriteDefaultConfig(dir);
+  Driver driver(dir);
+  for (size_t i = 1; i < lumps.size(); ++i) driver.Extended(80);
+  std::vector<Panel> panels = Panels(driver);
+  for (size_t i = 0; i < lumps.size(); ++i) {
+    const Case& c = cases[i];
+    const Panel& p = panels[2 * i];
+    EXPECT_EQ(p.type, Pad(c.type, 28)) << i << " " << c.lump.name;
+    EXPECT_EQ(p.usage, Pad(c.usage, 21)) << i << " " << c.lump.name;
+    EXPECT_EQ(p.colourTables, c.colourTables) << i << " " << c.lump.name;
+    // No viewer or transfer of the Parts' kinds takes them.
+    EXPECT_EQ(p.graphicKind + p.soundFlag + p.musicFlag + p.textScreenFlag + p.speakerFlag, 0) << c.lump.name;
   }
 }
 

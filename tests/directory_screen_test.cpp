@@ -84,11 +84,13 @@ void AddBrowserTexts(Layout& l) {
   l.Put(26, 14, 0x1B, " F3 - Export GIF/WAV    F7  - Import GIF/WAV >IWAD ");
   l.Put(26, 15, 0x1B, " F4 - Export >PWAD      F8  - Import GIF/WAV >PWAD ");
   l.Put(26, 16, 0x1B, " F5 - Import RAW >IWAD  F9  - Import GIF/WAV >RAW  ");
+  l.Put(26, 17, 0x1B, " -  - Delete resource(s)                           ");
   l.Put(26, 18, 0x17, " SPACE - Mark resource F10 - Unmark all ESC - Exit ");
   l.Put(62, 20, 0x17, " ALT_S-Setup");
   l.Put(62, 21, 0x17, " ALT_L-Load WAD");
   l.Put(62, 22, 0x17, " ALT_T-Textures");
   l.Put(62, 23, 0x17, " ALT_P-PNames");
+  l.Put(44, 21, 0x17, " ALT_U-Undo");
   l.Put(44, 22, 0x17, " ALT_R-Rename R.");
   l.Put(44, 23, 0x17, " ALT_C-DOS Shell");
 }
@@ -124,9 +126,11 @@ TEST(DirectoryScreenTest, StartScreenOnFreedoomCellByCell) {
     const WadRecord& r = records[row - 2];
     l.Put(2, row, row == 2 ? 0x7F : 0x0F, ListLine(row - 1, r.Name(), static_cast<int>(r.size)));
   }
-  // MAP01 is an empty marker: nothing the classification knows.
-  l.Put(27, 8, 0x07, "Unknown                        ");
-  l.Put(58, 8, 0x0F, N(18, ' '));
+  // MAP01 is an empty marker: the map's lines are its LINEDEFS records.
+  ASSERT_EQ(records[2].Name(), "LINEDEFS");
+  const std::string type = "Map, " + std::to_string(records[2].size / 14) + " lines";
+  l.Put(27, 8, 0x07, type);
+  l.Put(27 + static_cast<int>(type.size()), 8, 0x0F, N(49 - type.size(), ' '));
   l.Check(s);
   // The parked cursor hides in the blue-on-blue cell.
   EXPECT_EQ(recorder.cursors.front(), std::make_pair(1, 1));

@@ -251,9 +251,14 @@ TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffse
   }
   EXPECT_GT(pictures, 2000);
   EXPECT_GT(flats, 100);
+  // Besides the pictures and flats, the first palette and the colour maps.
   size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.path().extension() == ".PNG";
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    files += entry.path().extension() == ".PNG" && entry.path().filename() != "PLAYPAL0.PNG" &&
+             entry.path().filename() != "COLORMAP.PNG";
   EXPECT_EQ(files, byFile.size());
+  EXPECT_TRUE(fs::exists(dir / "PLAYPAL0.PNG"));
+  EXPECT_TRUE(fs::exists(dir / "COLORMAP.PNG"));
 
   // deutex reads them with Freedoom's pixels.
   const Changed changed = DeutexBuildsTheExports(dir, byFile);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,118 @@ TEST(PwadBatchTest, F8WithMarksFailingInTheMiddleLeavesWhatSingleF8sLeave) {
   EXPECT_EQ(singleRun.errorBoxes, 2);
   EXPECT_EQ(batchRun.errorBoxes, 2);
   EXPECT_EQ(batchRun.incompletePwads, 0);
+}
+
+// A map's marker and its lumps, each of its own bytes; big makes one lump
+// larger than the pieces the batch collects.
+std::vector<TestLump> MapLumps(const std::string& marker, uint8_t seed, bool hexen = false, bool big = false) {
+  std::vector<TestLump> lumps = {{marker, {}}};
+  const char* const names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",    "SSECTORS",
+                               "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR"};
+  for (int i = 0; i < (hexen ? 11 : 10); ++i)
+    lumps.push_back({names[i], Filled(big && i == 2 ? 70000 : 40 + 13 * i + seed, static_cast<uint8_t>(seed + i))});
+  return lumps;
+}
+
+std::vector<TestLump> Concatenated(std::initializer_list<std::vector<TestLump>> parts) {
+  std::vector<TestLump> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Marked maps' markers take their whole levels into the PWAD: F4 and F8
+// (from level WADs) over the marks write what single presses on each write,
+// the PWAD's own older level of a name replaced whole, also when writes fail
+// on the way. A lump of a map that is marked itself goes once more, as it
+// does alone.
+TEST(PwadBatchTest, MarkedMapsGoIntoOnePwadAsSinglePressesPutThem) {
+  const std::vector<TestLump> lumps = Concatenated({{{"ALPHA", Filled(30, 1)}},
+                                                    MapLumps("MAP01", 10),
+                                                    {{"BETA", Filled(20, 2)}},
+                                                    MapLumps("MAP02", 20, true),
+                                                    MapLumps("E1M1", 30, false, true),
+                                                    MapLumps("MAP03", 40)});
+  const int count = static_cast<int>(lumps.size());
+  // The markers, BETA and MAP02's THINGS.
+  auto marked = [&](int entry) {
+    const std::string& name = lumps[static_cast<size_t>(entry)].first;
+    return name.rfind("MAP", 0) == 0 || name == "E1M1" || name == "BETA" || entry == 14;
+  };
+  const std::vector<std::pair<std::string, std::vector<TestLump>>> levelWads = {
+      {"MAP01.WAD", MapLumps("MAP01", 50, true)},
+      {"MAP02.WAD", Concatenated({MapLumps("MAP09", 60), MapLumps("MAP02", 70)})},
+      {"E1M1.WAD", MapLumps("OTHER", 80, false, true)},
+      {"MAP03.WAD", MapLumps("MAP03", 90)}};
+  const std::vector<TestLump> old =
+      Concatenated({{{"KEEP", Filled(10, 3)}}, MapLumps("MAP02", 100), {{"BETA", Filled(5, 4)}}});
+  struct Case {
+    std::string name;
+    int key;
+    bool existing;
+    int64_t limit;  // on the PWAD's size; 0 for none
+    int errors;
+  } cases[] = {
+      {"F4 into a new PWAD", kF4, false, 0, 0},
+      {"F4 into a PWAD holding MAP02", kF4, true, 0, 0},
+      // E1M1's big lump does not fit; the levels before it and after do.
+      {"F4 with E1M1 too large", kF4, true, 40000, 1},
+      // What was collected before E1M1 does not fit as a whole: it is stored
+      // again group by group, MAP01, BETA and MAP02's level (in place of the
+      // PWAD's own) fit, MAP02's THINGS does not, nor does anything after.
+      {"F4 with the collected lumps too large", kF4, true, 4930, 3},
+      {"F8 into a PWAD holding MAP02", kF8, true, 0, 0},
+      {"F8 with E1M1 too large", kF8, false, 40000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir batch, single;
+    for (const ScratchDir* dir : {&batch, &single}) {
+      dir->Write("DOOM2.WAD", BuildWad("IWAD", lumps));
+      WriteConfig(*dir);
+      for (const auto& [file, level] : levelWads) dir->Write(file, BuildWad("PWAD", level));
+      if (c.existing) dir->Write("OUT.WAD", BuildWad("PWAD", old));
+    }
+    // F8 proposes the level WAD of the marker's name as the Infile; on BETA
+    // and MAP02's THINGS it says it cannot import them.
+    const bool f8 = c.key == kF8;
+    BatchRun batchRun, singleRun;
+    {
+      std::unique_ptr<FileSizeLimit> limit;
+      if (c.limit > 0) limit = std::make_unique<FileSizeLimit>(c.limit);
+      batchRun.Run(
+          batch,
+          [&](Driver& d) {
+            Mark(d, count, marked);
+            d.Extended(static_cast<uint8_t>(c.key)).Keys("OUT.WAD\r");
+          },
+          "OUT.WAD");
+      singleRun.Run(single, [&](Driver& d) {
+        bool first = true;
+        OnEach(d, count, [&](Driver& d, int entry) {
+          if (!marked(entry)) return;
+          d.Extended(static_cast<uint8_t>(c.key));
+          if (f8 && (entry == 12 || entry == 14)) {
+            d.Key(kForABox);
+            return;
+          }
+          if (f8) d.Key('\r');  // Infile
+          if (first)
+            d.Keys("OUT.WAD\r");
+          else
+            d.Key('\r');
+          first = false;
+          d.Key(kForABox);
+        });
+      });
+    }
+    ASSERT_TRUE(fs::exists(batch / "OUT.WAD"));
+    const Bytes written = batch.Read("OUT.WAD");
+    EXPECT_EQ(written, single.Read("OUT.WAD"));
+    EXPECT_TRUE(ListWad((batch / "OUT.WAD").string()).valid);
+    EXPECT_EQ(batchRun.errorBoxes, c.errors);
+    EXPECT_EQ(singleRun.errorBoxes, c.errors);
+    EXPECT_EQ(batchRun.incompletePwads, 0);
+  }
 }
 
 StoreResult PutLump(const char* pwad, const TestLump& lump, bool single) {

@@ -19,6 +19,7 @@ const std::string kHelp =
     "                          both directories.\n"
     "                          Note: You must add this PWAD when starting!\n"
     " ZEB -restore             Restores your IWAD after merging.\n"
+    " ZEB -undo [wadfile.wad]  Undo the last change to a WAD (default: the IWAD).\n"
     " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
     "parameters.\n"
     "\nExit status: 0 done, 1 failed, 2 wrong command line, 3 WAD file not found.\n";
@@ -62,6 +63,8 @@ TEST(StartupTest, OnlyRunsThatReachTheBrowserNeedSound) {
       {{"-af", "a.wad"}, false},
       {{"-merge", "a.wad"}, false},
       {{"-restore"}, false},
+      {{"-undo"}, false},
+      {{"-undo", "-file", "b.wad"}, false},
       {{"-c", "a.wad", "-file", "b.wad"}, false},
       {{"-FILE", "b.wad"}, false},
       {{"word"}, false},

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +132,40 @@ inline std::vector<std::vector<std::string>> MessagesShown(const std::vector<Scr
     before = !lines.empty();
   }
   return shown;
+}
+
+// deutex's listing of the texture resources of a PWAD, extracted with the
+// IWAD: each texture's line and its patch lines, with single spaces.
+inline std::vector<std::string> DeutexTextures(const ScratchDir& dir, const std::string& pwad, const std::string& lump) {
+  std::filesystem::create_directories(dir / "iwad");
+  std::filesystem::remove(dir / "iwad" / "doom2.wad");
+  std::filesystem::create_symlink(dir / "DOOM2.WAD", dir / "iwad" / "doom2.wad");
+  std::filesystem::remove_all(dir / "out");
+  std::filesystem::create_directories(dir / "out");
+  Shell("cd '" + dir.path().string() + "' && /usr/games/deutex -doom2 iwad -dir out -textures -xtract " + pwad +
+        " >/dev/null 2>&1");
+  std::ifstream in(dir / "out" / "textures" / (lump + ".txt"));
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == ';') continue;
+    std::istringstream words(line);
+    std::string word, joined;
+    while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+    lines.push_back(joined);
+  }
+  return lines;
+}
+
+// The lines of one texture in deutex's listing: its own and its patches'.
+inline std::vector<std::string> TextureLines(const std::vector<std::string>& listing, const std::string& name) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (listing[i].rfind(name + " ", 0) != 0) continue;
+    lines.push_back(listing[i]);
+    for (size_t k = i + 1; k < listing.size() && listing[k][0] == '*'; ++k) lines.push_back(listing[k]);
+  }
+  return lines;
 }
 
 }  // namespace zeb::testing

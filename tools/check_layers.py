@@ -13,9 +13,9 @@ import sys
 # Bottom first. A folder may include only itself and the folders before it.
 LAYERS = [
     "platform",  # the emulated PC
-    "core",  # the WAD directory, settings, the shared state
+    "journal",  # the undo journal beside a WAD
+    "core",  # the WAD directory, settings, the shared state, the run
     "lumps",  # the kinds of lumps and the header words they are known by
-    "journal",  # undo records of changes to files
     "batch",  # the command-line operations on whole files
     "ui",  # screen, lists, line editor, file selector
     "sound",

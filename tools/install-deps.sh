@@ -3,10 +3,10 @@
 set -euo pipefail
 
 packages=(cmake g++ pkg-config googletest libgtest-dev libbenchmark-dev libncurses-dev ncurses-term libchafa-dev
-  libsdl2-dev libadplug-dev libpng-dev freedoom sox python3-pil python3-mido netpbm deutex tmux clang)
+  libsdl2-dev libadplug-dev libpng-dev zlib1g-dev freedoom sox python3-pil python3-mido netpbm deutex tmux clang)
 if [ "${1:-}" = "--run" ]; then
   packages=(cmake g++ pkg-config googletest libgtest-dev libbenchmark-dev libncurses-dev ncurses-term libchafa-dev
-    libsdl2-dev libadplug-dev libpng-dev freedoom)
+    libsdl2-dev libadplug-dev libpng-dev zlib1g-dev freedoom)
 fi
 
 missing=()

@@ -1,4 +1,5 @@
 #include "zeb/app/startup.h"
+#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/music/instrument_bank.h"
 #include "zeb/music/mus_player.h"
@@ -11,6 +12,7 @@ namespace zeb {
 
 void ResetGlobals() {
   ResetSharedState();
+  SetStatusPanelFiller(ClassifyEntry);
   ResetModes();
   ResetSearch();
   ResetTextureState();

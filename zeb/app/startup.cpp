@@ -10,6 +10,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/core/palettes.h"
 #include "zeb/core/settings.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/music/music.h"
 #include "zeb/platform/machine.h"
 #include "zeb/platform/pc_hardware.h"
@@ -25,7 +26,7 @@ namespace {
 using platform::Pc;
 
 // What an option of the command line does.
-enum class OptionAction { kBrowseFile, kClean, kAddSprites, kAddFlats, kMerge, kRestore, kHelp };
+enum class OptionAction { kBrowseFile, kClean, kAddSprites, kAddFlats, kMerge, kRestore, kUndo, kHelp };
 
 struct CommandOption {
   const char* word;
@@ -45,6 +46,7 @@ constexpr CommandOption kOptions[] = {
      "                          both directories.\n"
      "                          Note: You must add this PWAD when starting!\n"},
     {"-restore", OptionAction::kRestore, " ZEB -restore             Restores your IWAD after merging.\n"},
+    {"-undo", OptionAction::kUndo, " ZEB -undo [wadfile.wad]  Undo the last change to a WAD (default: the IWAD).\n"},
     {"-?", OptionAction::kHelp, " ZEB -?                   Show this help.\n"},
 };
 
@@ -77,6 +79,7 @@ void ReplaceWithTemp(const std::string& name) {
   // only when that worked; otherwise the half-way file goes.
   if (platform::DosReplace(platform::kTempFileName, name)) {
     Pc().ConsoleWrite(batch::DoneMessage.c_str());
+    EndHistoryWithNotice(name);
     return;
   }
   platform::DosDelete(platform::kTempFileName);
@@ -105,7 +108,7 @@ void RunBatchMerge(const std::string* name) {
   // one the merge keeps for the restore.
   if (AuxFile->SameFileAs(*OpenWad)) Stop("\360 Invalid input file.\n", kExitUsage);
   AllocateWorkBuffers();
-  if (MergePwad() >= 1) {
+  if (MergePwad(*name) >= 1) {
     Pc().ConsoleWrite("\360 PWad merging successfull. Use -restore to restore your IWad.\n");
   } else {
     Pc().ConsoleWrite("\360 PWad merging failed.\n");
@@ -119,6 +122,7 @@ void RunBatchClean(const std::string* name) {
   if (batch::SameFile(*name, platform::kTempFileName)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb+");
   if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
+  AttachOpenWadJournal(*name, OpenWad.get(), true);
   AllocateWorkBuffers();
   batch::DoneMessage.clear();
   // -1: stopped at the question, or nothing to clean; no failure.
@@ -131,6 +135,7 @@ void RunBatchAdd(const std::string* name, bool sprites) {
   if (!SearchIwad()) Stop("\360 Error reading main WAD file.\n", kExitNoWad);
   if (!NameAccepted(name)) Stop("\360 Invalid in/output file.\n", kExitUsage);
   if (batch::SameFile(*name, platform::kTempFileName)) Stop("\360 Invalid in/output file.\n", kExitUsage);
+  RecoverBeforeReading(*name);
   AuxFile = DosFile::Open(*name, "rb");
   if (!AuxFile) Stop("\360 Error reading input file.\n", kExitNoWad);
   // The result replaces the named file: it must not be the IWAD.
@@ -148,6 +153,7 @@ void OpenGivenFile(const std::string* name) {
   if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb");
   if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
+  AttachOpenWadJournal(*name, OpenWad.get(), false);
   FileGiven = 1;
   ReadPNames = 1;
   ReadWadDirectory();
@@ -167,6 +173,10 @@ bool ScanCommandLine(const std::vector<std::string>& arguments) {
       case OptionAction::kClean: RunBatchClean(name); return true;
       case OptionAction::kAddSprites: RunBatchAdd(name, true); return true;
       case OptionAction::kAddFlats: RunBatchAdd(name, false); return true;
+      case OptionAction::kUndo:
+        // An option after it is no file name: then the IWAD's change.
+        if (UndoLastChange(name != nullptr && (*name)[0] != '-' ? name : nullptr) < 1) SetRunExitStatus(kExitFailed);
+        return true;
       case OptionAction::kBrowseFile: OpenGivenFile(name); return false;
     }
   }
@@ -275,6 +285,7 @@ void EndRun(int16_t code) {
   if (code != 0) pc.ConsolePrintf("\360 Abnormal termination. Error #%d!\n", code);
   if (code == kErrorNoIwad) PrintIwadSearch();
   if (!StartDirectory.empty()) platform::DosChangeDirectory(StartDirectory);
+  OpenWadJournal().Detach();
   OpenWad.reset();
   if (MusicPlaying) StopMusic();
   if (BankLoaded) ReleaseBank();

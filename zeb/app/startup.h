@@ -11,7 +11,8 @@
 namespace zeb {
 
 // Runs ZEB with the given arguments (without the program name) on the
-// machine's current presenter. Returns the process exit status (ExitStatus).
+// machine's current presenter. Returns the process exit status (ExitStatus; kExitFailed also when
+// -undo had nothing it could undo).
 int ZebMain(const std::vector<std::string>& arguments);
 
 // Whether a run with these arguments reaches the browser (rather than a

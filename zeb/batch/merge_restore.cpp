@@ -4,11 +4,13 @@
 #include <climits>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "zeb/batch/batch.h"
 #include "zeb/batch/batch_files.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/platform/machine.h"
 
 namespace zeb {
@@ -21,13 +23,19 @@ using platform::Pc;
 
 // What a file looked like before the merge changed it: its length and the
 // bytes that were overwritten. A merge that cannot be finished puts both
-// files back with it, so a full disk never leaves one half merged.
+// files back with it, so a full disk never leaves one half merged. The
+// file's journal takes the same bytes first, for a crash and for undo.
 class FileUndo {
  public:
-  explicit FileUndo(DosFile& file) : file_(file), length_(file.Length()) {}
+  FileUndo(DosFile& file, journal::WadJournal& journal) : file_(file), journal_(journal), length_(file.Length()) {}
 
   // Writes bytes at offset, keeping what was there.
   bool Write(int64_t offset, const std::vector<uint8_t>& bytes) {
+    if (!journal_.KeepBefore(offset, static_cast<int64_t>(bytes.size()))) return false;
+    if (offset < journal::kWadHeaderSize &&
+        !journal_.NoteHeader(offset, bytes.data(),
+                             std::min<size_t>(bytes.size(), static_cast<size_t>(journal::kWadHeaderSize - offset))))
+      return false;
     int64_t kept = std::min<int64_t>(static_cast<int64_t>(bytes.size()), length_ - offset);
     if (kept > 0) {
       std::vector<uint8_t> old(static_cast<size_t>(kept));
@@ -48,6 +56,7 @@ class FileUndo {
 
  private:
   DosFile& file_;
+  journal::WadJournal& journal_;
   int64_t length_;
   std::vector<std::pair<int64_t, std::vector<uint8_t>>> saved_;
 };
@@ -94,14 +103,45 @@ bool IsMergeMarker(int32_t index) {
   return true;
 }
 
-int16_t MergeFailed(const char* message) {
+int16_t MergeFailed(const std::string& message) {
   Pc().ConsoleWrite(message);
   return 0;
 }
 
+// Both files' journals take the merge as one change each. Should the
+// second refuse, the first forgets its change.
+bool BeginMerge(journal::WadJournal& iwad, journal::WadJournal& pwad, const std::string& pwadName) {
+  if (!iwad.BeginChange("merge of", journal::BaseName(pwadName))) {
+    Pc().ConsoleWrite(JournalRefusalLine(iwad));
+    return false;
+  }
+  if (!pwad.BeginChange("merge into", journal::BaseName(iwad.wadName()))) {
+    iwad.EndChange(false);
+    Pc().ConsoleWrite(JournalRefusalLine(pwad));
+    return false;
+  }
+  return true;
+}
+
+// Both changes stand, or neither does.
+bool EndMerge(journal::WadJournal& iwad, journal::WadJournal& pwad) {
+  if (!pwad.EndChange(true)) {
+    iwad.EndChange(false);
+    return false;
+  }
+  if (iwad.EndChange(true)) return true;
+  pwad.UndoLast();
+  return false;
+}
+
 }  // namespace
 
-int16_t MergePwad() {
+int16_t MergePwad(const std::string& pwadName) {
+  // The PWAD is changed in place too: its own journal, and what a crash
+  // left of an earlier merge put right before its directory is read.
+  journal::WadJournal pwadJournal;
+  pwadJournal.Attach(pwadName, AuxFile.get(), true);
+  RecoverWithNotice(pwadJournal, pwadName);
   ReadWadDirectory();
   batch::PwadDirectory pwad;
   if (!batch::ReadPwadDirectory(pwad)) return MergeFailed("\360 Error reading input file.\n");
@@ -148,8 +188,10 @@ int16_t MergePwad() {
   AppendRecord(pwadRecords, 0, 0, flatsEndName);
   pwadCount += 2;
 
-  FileUndo iwadUndo(*OpenWad);
-  FileUndo pwadUndo(*AuxFile);
+  auto& iwadJournal = OpenWadJournal();
+  if (!BeginMerge(iwadJournal, pwadJournal, pwadName)) return 0;
+  FileUndo iwadUndo(*OpenWad, iwadJournal);
+  FileUndo pwadUndo(*AuxFile, pwadJournal);
   const int64_t newIwadDirectory = iwadUndo.length();
   // A PWAD directory that grows where resource data follows it moves to the
   // end of the file instead of overwriting that data (as does one that
@@ -157,8 +199,12 @@ int16_t MergePwad() {
   int64_t pwadDirectory = pwad.offset;
   const bool directoryAtEnd = pwad.offset + static_cast<int64_t>(pwad.count) * kRecordSize >= pwad.fileLength;
   if ((pwadCount > pwad.count && !directoryAtEnd) || pwad.offset < 12) pwadDirectory = pwad.fileLength;
-  if (newIwadDirectory < 0 || pwadUndo.length() < 0 || newIwadDirectory > INT32_MAX || pwadDirectory + static_cast<int64_t>(pwadRecords.size()) > INT32_MAX)
+  if (newIwadDirectory < 0 || pwadUndo.length() < 0 || newIwadDirectory > INT32_MAX ||
+      pwadDirectory + static_cast<int64_t>(pwadRecords.size()) > INT32_MAX) {
+    pwadJournal.EndChange(false);
+    iwadJournal.EndChange(false);
     return MergeFailed("\360 Error writing output file.\n");
+  }
 
   // Everything new is written first and the IWAD's header last, so that the
   // IWAD changes in one small step once the rest has succeeded.
@@ -173,10 +219,15 @@ int16_t MergePwad() {
   if (!written) {
     pwadUndo.RollBack();
     iwadUndo.RollBack();
+    pwadJournal.EndChange(false);
+    iwadJournal.EndChange(false);
     return MergeFailed("\360 Error writing output file.\n");
   }
+  if (!EndMerge(iwadJournal, pwadJournal)) return MergeFailed("\360 Error writing output file.\n");
   // Everything is flushed; a close that still fails leaves the outcome
   // unknown, which must not be reported as success.
+  iwadJournal.Detach();
+  pwadJournal.Detach();
   bool closed = OpenWad->Close();
   closed = AuxFile->Close() && closed;
   OpenWad.reset();
@@ -197,15 +248,23 @@ int16_t RestoreIwad() {
     return 0;
   }
   Pc().ConsoleWrite("\360 Found original IWAD directory. Restoring...\n");
-  std::vector<uint8_t> header = LittleEndian({marker->size, marker->offset});
-  if (!OpenWad->Seek(4) || OpenWad->Write(header.data(), header.size()) != header.size() || !OpenWad->Flush())
-    return 0;
-  if (!OpenWad->Truncate(DirectoryOffset) || !OpenWad->Close()) {
-    OpenWad.reset();
+  auto& journal = OpenWadJournal();
+  if (!journal.BeginChange("restore of", journal::BaseName(journal.wadName()))) {
+    Pc().ConsoleWrite(JournalRefusalLine(journal));
     return 0;
   }
+  std::vector<uint8_t> header = LittleEndian({marker->size, marker->offset});
+  // The merge's directory (and whatever follows it) is cut off.
+  const int64_t length = OpenWad->Length();
+  bool restored = journal.KeepBefore(DirectoryOffset, length - DirectoryOffset) &&
+                  journal.NoteHeader(4, header.data(), header.size()) && OpenWad->Seek(4) &&
+                  OpenWad->Write(header.data(), header.size()) == header.size() && OpenWad->Flush() &&
+                  OpenWad->Truncate(DirectoryOffset);
+  restored = journal.EndChange(restored);
+  journal.Detach();
+  if (!OpenWad->Close()) restored = false;
   OpenWad.reset();
-  return 1;
+  return restored ? 1 : 0;
 }
 
 }  // namespace zeb

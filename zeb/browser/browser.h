@@ -17,6 +17,9 @@ void PositionOnEntry(int i);
 void DeleteMarked();
 // Asks for a new name for the entry under the cursor and writes it.
 void RenameResource();
+// ALT+U: undoes the last change to the open WAD and says what it was on the
+// status line.
+void UndoLastChangeKey();
 // Asks for a WAD file and makes it the open WAD.
 void LoadWad();
 // Runs the command interpreter named by COMSPEC.

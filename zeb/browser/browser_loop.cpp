@@ -9,6 +9,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/core/run.h"
 #include "zeb/core/settings.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/music/music.h"
 #include "zeb/platform/machine.h"
 #include "zeb/ui/directory_screen.h"
@@ -30,6 +31,7 @@ enum KeyCode : int {
   kMinus = 45,
   kAltR = 19,
   kAltT = 20,
+  kAltU = 22,
   kAltP = 25,
   kAltS = 31,
   kAltL = 38,
@@ -156,6 +158,10 @@ void CommandKeys(int& code, bool alt) {
     RenameResource();
     code = kCleared;
   }
+  if (AltKey(code, alt, kAltU, 'u')) {
+    UndoLastChangeKey();
+    code = kCleared;
+  }
   if (AltKey(code, alt, kAltC, 'c')) {
     DosShell();
     code = kCleared;
@@ -213,6 +219,8 @@ void ListKeys(int code) {
 void RunBrowser() {
   if (nesting == 0) AllocateWorkBuffers();
   NestingGuard guard;
+  // What the start found of a crash, once.
+  if (nesting == 1) ShowStatusLine(TakeJournalNotice());
   auto& pc = platform::Pc();
   for (;;) {
     if (EntryCount == 0) break;

@@ -1,6 +1,7 @@
 // Rename and delete: the two commands that change the open WAD's directory.
 // The file is written first; the directory in memory follows only when the
-// file took the change, so the screen never shows what the file lacks.
+// file took the change, so the screen never shows what the file lacks. The
+// journal records each change before the file is touched (ALT+U undoes it).
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -11,6 +12,8 @@
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/journal/open_wad_journal.h"
+#include "zeb/platform/little_endian.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
@@ -65,20 +68,37 @@ void DeleteMarked() {
   }
 
   std::vector<const WadDirEntry*> kept;
-  for (int i = 0; i < EntryCount; ++i)
-    if (ResourceDirectory[static_cast<size_t>(i)].mark == 0) kept.push_back(&ResourceDirectory[static_cast<size_t>(i)]);
+  const char* removedName = "";
+  for (int i = 0; i < EntryCount; ++i) {
+    const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(i)];
+    if (entry.mark == 0)
+      kept.push_back(&entry);
+    else
+      removedName = entry.name;
+  }
   const int removed = EntryCount - static_cast<int>(kept.size());
 
-  bool written = WriteDirectoryRecords(kept);
+  auto& journal = OpenWadJournal();
+  const bool began =
+      journal.BeginChange("delete of", removed == 1 ? std::string(removedName) : std::to_string(removed) + " entries");
+  bool written = began && journal.KeepBefore(DirectoryOffset, static_cast<int64_t>(kept.size()) * kRecordSize) &&
+                 WriteDirectoryRecords(kept);
   // The bytes of the old directory beyond the new one stay in the file.
-  written = written && OpenWad->Seek(kEntryCountOffset) && OpenWad->WriteI32(static_cast<int32_t>(kept.size())) &&
+  uint8_t count[4];
+  platform::StoreLe32(count, static_cast<uint32_t>(kept.size()));
+  written = written && journal.NoteHeader(kEntryCountOffset, count, sizeof count) &&
+            OpenWad->Seek(kEntryCountOffset) && OpenWad->Write(count, sizeof count) == sizeof count &&
             OpenWad->Flush();
+  if (began) written = journal.EndChange(written);
   if (!written) {
     if (markedCurrent) {
       ResourceDirectory[static_cast<size_t>(current)].mark = 0;
       MarkedCount = 0;
     }
-    ShowMessage(message::kErrorWriting);
+    if (began)
+      ShowMessage(message::kErrorWriting);
+    else
+      ShowMessageLines(JournalRefusalLines(journal));
     return;
   }
 
@@ -132,7 +152,12 @@ void ApplyRename(const char* text) {
   for (int i = 0; i < 8 && text[i] != 0; ++i)
     entry.name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
 
-  if (!WriteDirectoryRecords(AllEntries())) {
+  auto& journal = OpenWadJournal();
+  if (!journal.BeginChange("rename of", std::string(oldName) + " to " + entry.name)) {
+    std::memcpy(entry.name, oldName, sizeof oldName);
+    ShowMessageLines(JournalRefusalLines(journal));
+  } else if (!journal.EndChange(journal.KeepBefore(DirectoryOffset, int64_t{EntryCount} * kRecordSize) &&
+                                WriteDirectoryRecords(AllEntries()))) {
     std::memcpy(entry.name, oldName, sizeof oldName);
     ShowMessage(message::kErrorWriting);
   }

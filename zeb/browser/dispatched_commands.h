@@ -17,6 +17,8 @@ void ExportImage();
 void ExportSound();
 // F3 on a PC speaker sound: a WAV of what the speaker plays.
 void ExportSpeakerSound();
+// F3 on a palette lump (palette `shown`) or a colour-map lump (all maps).
+void ExportColourTable(int shown);
 void ExportToPwad();
 void ImportRawToIwad();
 void ImportRawToPwad();

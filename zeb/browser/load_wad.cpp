@@ -5,6 +5,7 @@
 #include "zeb/browser/browser.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
@@ -39,6 +40,7 @@ void LoadWad() {
     // The stream just opened becomes the open WAD: no second open that
     // could fail after the old WAD is gone.
     OpenWad = std::move(AuxFile);
+    AttachOpenWadJournal(name, OpenWad.get(), true);
     ReadPNames = 1;
     QuietLoad = 1;
     ReadWadDirectory();
@@ -48,6 +50,7 @@ void LoadWad() {
   CursorRow = 2;
   DrawDirectoryScreen();
   DrawDirectoryList();
+  ShowStatusLine(TakeJournalNotice());
 }
 
 }  // namespace zeb

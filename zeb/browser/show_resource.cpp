@@ -27,6 +27,14 @@ void TellNoSoundDevice() {
   ShowMessageLines({"Sound output device is None.", "Choose SB with ALT+S (setup) to hear it."});
 }
 
+// The viewer goes back to the table it showed after each F3's export.
+void ShowColourTablesUntilLeft() {
+  for (ColourTableChoice choice = ShowColourTables(0); choice.exportShown; choice = ShowColourTables(choice.shown)) {
+    DrawDirectoryList();
+    ExportColourTable(choice.shown);
+  }
+}
+
 }  // namespace
 
 void ShowOrPlayResource() {
@@ -45,7 +53,7 @@ void ShowOrPlayResource() {
   } else {
     // What no viewer takes may still be a map's marker or one of its lumps.
     if (GraphicKind == 0 && SoundFlag == 0 && SpeakerFlag == 0 && MusicFlag == 0 && TextScreenFlag == 0 &&
-        !ShowLevelMap())
+        ColourTableFlag == 0 && !ShowLevelMap())
       ShowMessage(message::kCannotShow);
     if (GraphicKind != 0) ShowGraphic();
     const bool soundOutput = Settings[kSoundOutputSB] == 1 || Settings[kSoundOutputSP] == 1;
@@ -56,6 +64,7 @@ void ShowOrPlayResource() {
     if ((SoundFlag != 0 || SpeakerFlag != 0) && !soundOutput) TellNoSoundDevice();
     if (MusicFlag != 0) PlayMusic();
     if (TextScreenFlag != 0) ShowTextScreen();
+    if (ColourTableFlag != 0) ShowColourTablesUntilLeft();
   }
   DrawDirectoryList();
 }
@@ -80,6 +89,8 @@ void ExportByKind() {
     ExportSpeakerSound();
   else if (MusicFlag != 0)
     ExportMusic();
+  else if (ColourTableFlag != 0)
+    ExportColourTable(0);
   else
     ShowMessage(message::kCannotExport);
 }

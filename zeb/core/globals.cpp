@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "zeb/journal/open_wad_journal.h"
 
 namespace zeb {
 
@@ -31,6 +32,8 @@ std::string TextureOutfileName;
 uint8_t CurrentPicturePalette[768];
 
 void ResetSharedState() {
+  OpenWadJournal().Detach();
+  TakeJournalNotice();
   OpenWad.reset();
   AuxFile.reset();
   ResourceDirectory.clear();

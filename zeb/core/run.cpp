@@ -3,6 +3,7 @@
 #include <new>
 
 #include "zeb/core/globals.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/platform/zero_pages.h"
 
 namespace zeb {
@@ -37,7 +38,9 @@ void TerminateFailed(ExitStatus status) {
 bool SearchIwad() {
   for (const char* name : kIwadNames) {
     OpenWad = DosFile::Open(name, "rb+");
-    if (OpenWad) return true;
+    if (!OpenWad) continue;
+    AttachOpenWadJournal(name, OpenWad.get(), true);
+    return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@ int16_t SoundFlag = 0;
 int16_t SpeakerFlag = 0;
 int16_t MusicFlag = 0;
 uint8_t TextScreenFlag = 0;
+int16_t ColourTableFlag = 0;
 int16_t PictureSizeX = 0;
 int16_t PictureSizeY = 0;
 int16_t PictureXOffset = 0;

@@ -1,5 +1,5 @@
 // The kind of the entry under the cursor, as the status panel's
-// classification (ui/classify.h) decided it, and the first words of its
+// classification (browser/classify.h) decided it, and the first words of its
 // data: what the viewers, the exports and the imports go by.
 #pragma once
 
@@ -13,6 +13,10 @@ extern int16_t SoundFlag;
 extern int16_t SpeakerFlag;
 extern int16_t MusicFlag;
 extern uint8_t TextScreenFlag;
+// 1 for a palette lump, 2 for a colour-map lump (zeb/view/colour_tables.h).
+extern int16_t ColourTableFlag;
+// 1 for a palette lump, 2 for a colour-map lump (zeb/view/colour_tables.h).
+extern int16_t ColourTableFlag;
 // The first four 16-bit words of the entry's data.
 extern int16_t PictureSizeX;
 extern int16_t PictureSizeY;

@@ -153,7 +153,11 @@ FILE* CreateFresh(const std::string& path, bool update) {
   return file;
 }
 
+WriteObserver writeObserver = nullptr;
+
 }  // namespace
+
+void SetWriteObserver(WriteObserver observer) { writeObserver = observer; }
 
 std::string ResolveDosName(const std::string& name) {
   std::string path = name;
@@ -189,6 +193,22 @@ std::unique_ptr<DosFile> DosFile::Open(const std::string& name, const char* mode
   FILE* file = (how == "wb" || how == "wb+") && IsTempFileName(path) ? CreateFresh(path, how == "wb+")
                                                                        : std::fopen(path.c_str(), mode);
   if (file == nullptr) return nullptr;
+  if (!existed) NoteCreatedFile(path);
+  return std::unique_ptr<DosFile>(new DosFile(file));
+}
+
+std::unique_ptr<DosFile> DosFile::OpenOwn(const std::string& name, bool create) {
+  if (name.empty()) return nullptr;
+  const std::string path = ResolveDosName(name);
+  const bool existed = Exists(path);
+  const int descriptor = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  if (descriptor < 0) return nullptr;
+  struct stat info;
+  FILE* file = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(descriptor, "rb+") : nullptr;
+  if (file == nullptr) {
+    close(descriptor);
+    return nullptr;
+  }
   if (!existed) NoteCreatedFile(path);
   return std::unique_ptr<DosFile>(new DosFile(file));
 }
@@ -244,7 +264,10 @@ void DosFile::Unbuffered() { std::setvbuf(file_, nullptr, _IONBF, 0); }
 
 size_t DosFile::Write(const void* buffer, size_t bytes) {
   if (bytes == 0) return 0;
-  return std::fwrite(buffer, 1, bytes, file_);
+  if (writeObserver != nullptr) writeObserver(*this, false);
+  const size_t written = std::fwrite(buffer, 1, bytes, file_);
+  if (writeObserver != nullptr) writeObserver(*this, true);
+  return written;
 }
 
 bool DosFile::Seek(int64_t offset, int whence) {
@@ -271,8 +294,10 @@ bool DosFile::Flush() {
 
 bool DosFile::Truncate(int64_t length) {
   if (std::fflush(file_) != 0) return false;
-  if (ftruncate(fileno(file_), static_cast<off_t>(length)) != 0) return false;
-  return fseeko(file_, static_cast<off_t>(length), SEEK_SET) == 0;
+  if (writeObserver != nullptr) writeObserver(*this, false);
+  const bool cut = ftruncate(fileno(file_), static_cast<off_t>(length)) == 0;
+  if (writeObserver != nullptr) writeObserver(*this, true);
+  return cut && fseeko(file_, static_cast<off_t>(length), SEEK_SET) == 0;
 }
 
 bool DosFile::SameFileAs(const DosFile& other) const {

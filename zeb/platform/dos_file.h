@@ -23,6 +23,9 @@ class DosFile {
   // "ZEB.TMP" is always created afresh: an existing name is removed first
   // and a link is never followed.
   static std::unique_ptr<DosFile> Open(const std::string& name, const char* mode);
+  // A file the program keeps for itself, opened for update ("rb+"); with
+  // create it is made when missing. A link in its place is never followed.
+  static std::unique_ptr<DosFile> OpenOwn(const std::string& name, bool create);
 
   size_t Read(void* buffer, size_t bytes);
   // Reads at an offset in one system call, leaving the stream's position
@@ -68,6 +71,11 @@ class DosFile {
   explicit DosFile(FILE* file) : file_(file) {}
   FILE* file_;
 };
+
+// Tests watch the writes of every file: observer runs before each Write and
+// Truncate (after false) and once it has returned (after true). Null: none.
+using WriteObserver = void (*)(DosFile& file, bool after);
+void SetWriteObserver(WriteObserver observer);
 
 // The host path a DOS name stands for: every component matched without
 // regard to case when no exact match exists; the name as given otherwise.

@@ -1,10 +1,12 @@
 #include "zeb/texture/patch_editor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "zeb/browser/browser.h"
+#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
@@ -14,7 +16,6 @@
 #include "zeb/texture/pnames_list.h"
 #include "zeb/texture/texture_directory.h"
 #include "zeb/texture/texture_writer.h"
-#include "zeb/ui/classify.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/modes.h"
@@ -28,12 +29,18 @@ std::vector<int> SelectedPatches;
 PatchPlacement PlacedPatches[kMostPatches];
 int16_t PlacedCount = 0;
 int32_t PlacedBytes = 0;
+uint32_t NewTextureColumnDirectory = 0;
 
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kMagenta = 5, kLightGrey = 7, kWhite = 15;
-constexpr int kEscape = 27, kReturn = 13, kSpace = 32, kF1 = 59, kF2 = 60, kF3 = 61, kF10 = 68;
+constexpr int kBlack = 0, kBlue = 1, kMagenta = 5, kLightGrey = 7, kCyanText = 11, kWhite = 15;
+constexpr int kEscape = 27, kReturn = 13, kSpace = 32, kMinus = 45, kF1 = 59, kF2 = 60, kF3 = 61, kF10 = 68;
+constexpr int kMoveKeys[] = {'m', 'M'};
 constexpr int kCanvasStart = 9600, kCanvasWords = 23168;
+
+// An existing texture is being edited: the list holds its placements, one
+// line each, in drawing order.
+bool editing = false;
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
@@ -70,7 +77,7 @@ const char* TextureExtension() {
 bool AskNameAndSize() {
   const std::string rows[] = {DialogRow(30, "Tex-Name:", 53, "Outfile:"), DialogRow(32, "Size X:", 54, "Size Y:")};
   const char* rowTexts[] = {rows[0].c_str(), rows[1].c_str()};
-  ShowDialogBox("", rowTexts, 2);
+  ShowDialogBox(editing ? " Edit texture " : "", rowTexts, 2);
   std::fill(WorkBufferA.begin(), WorkBufferA.end(), 0);
   std::fill(WorkBufferB.begin(), WorkBufferB.end(), 0);
   const std::string name = HighlightedTextureName();
@@ -170,15 +177,64 @@ void ViewCursorPatch() {
   ListTop = top;
 }
 
-// Step 3: the key loop over the chosen patches.
+// M on a placement of the texture being edited: it leaves the canvas and is
+// positioned afresh from where it stood, keeping its place in the drawing
+// order; ESC leaves it where it was.
+void MovePlacement(int k) {
+  if (k < 0 || k >= PlacedCount || k >= static_cast<int>(SelectedPatches.size())) return;
+  const WadDirEntry entry = ResourceDirectory[static_cast<size_t>(SelectedPatches[static_cast<size_t>(k)])];
+  ComposeCanvas(k);
+  int x = PlacedPatches[k].x, y = PlacedPatches[k].y;
+  if (PositionPatch(entry, x, y)) {
+    PlacedPatches[k].x = static_cast<int16_t>(x);
+    PlacedPatches[k].y = static_cast<int16_t>(y);
+  }
+  ComposeCanvas();
+}
+
+// "-" on a placement of the texture being edited: it goes, with its line.
+void RemovePlacement(int k) {
+  if (k < 0 || k >= PlacedCount || k >= static_cast<int>(SelectedPatches.size())) return;
+  PlacedBytes -= ResourceDirectory[static_cast<size_t>(SelectedPatches[static_cast<size_t>(k)])].size;
+  std::copy(PlacedPatches + k + 1, PlacedPatches + PlacedCount, PlacedPatches + k);
+  --PlacedCount;
+  SelectedPatches.erase(SelectedPatches.begin() + k);
+  Position().KeepInside();
+  ComposeCanvas();
+}
+
+// SPACE while editing: the new placement gets a line of its own.
+void AddPlacement() {
+  const int current = Position().Current();
+  const int before = PlacedCount;
+  PlacePatch();
+  if (PlacedCount > before) SelectedPatches.push_back(SelectedPatches[static_cast<size_t>(current)]);
+}
+
+// The title and key lines of the editing screen while an existing texture
+// is edited: M and "-" in place of F3.
+void DrawEditTexts() {
+  char title[32];
+  std::snprintf(title, sizeof title, "Editing texture %-8.8s  [", FirstFieldText);
+  PutText(34, 10, kBlue, kWhite, title);
+  PutText(26, 13, kBlue, kCyanText, " F1    - List patches    M   - Move patch         ");
+  PutText(26, 15, kBlue, kCyanText, " -     - Remove patch                             ");
+}
+
+// Step 3: the key loop over the chosen patches, or over the placements of
+// the texture being edited.
 void PlacePatches() {
-  DrawCanvasFrame();
+  if (editing) {
+    ComposeCanvas();
+  } else {
+    DrawCanvasFrame();
+    PlacedCount = 0;
+    PlacedBytes = 0;
+  }
   ListTop = 0;
   CursorRow = 2;
   PNamesListMode = 0;
   PatchEditMode = 1;
-  PlacedCount = 0;
-  PlacedBytes = 0;
   DrawDirectoryScreen();
   auto& pc = platform::Pc();
   for (;;) {
@@ -196,17 +252,78 @@ void PlacePatches() {
         return;
       case kF2: ViewCanvas(); break;
       case kF1: ListPlacedPatches(); break;
-      case kF3: ClearCanvas(); break;
+      case kF3:
+        if (!editing) ClearCanvas();
+        break;
       case kReturn: ViewCursorPatch(); break;
-      case kSpace: PlacePatch(); break;
-      default: break;
+      case kSpace:
+        if (editing)
+          AddPlacement();
+        else
+          PlacePatch();
+        break;
+      case kMinus:
+        if (editing) RemovePlacement(Position().Current());
+        break;
+      default:
+        if (editing && std::find(std::begin(kMoveKeys), std::end(kMoveKeys), code) != std::end(kMoveKeys))
+          MovePlacement(Position().Current());
+        break;
     }
   }
+}
+
+// Why an existing texture cannot be edited, or nothing: the editor's canvas
+// and limits, and patches it cannot draw.
+std::vector<std::string> EditRefusal(const TextureRecord& record) {
+  const std::string name = HighlightedTextureName();
+  if (record.Cut()) return {name + "'s patch list is cut short:", "it cannot be edited whole."};
+  if (record.width < 0 || record.width > kMostTextureWidth || record.height < 0 || record.height > kMostTextureHeight)
+    return {name + " is " + std::to_string(record.width) + " x " + std::to_string(record.height) + ": the editor",
+            "takes textures up to " + std::to_string(kMostTextureWidth) + " x " + std::to_string(kMostTextureHeight) +
+                "."};
+  if (record.patches.size() > kMostPatches)
+    return {name + " has " + std::to_string(record.patches.size()) + " patches:",
+            "the editor takes at most " + std::to_string(kMostPatches) + "."};
+  for (const PatchRecord& patch : record.patches) {
+    if (patch.patch >= PNameCount)
+      return {name + ": patch number " + std::to_string(patch.patch), "is not in PNAMES."};
+    const PNameEntry& pname = PNamesTable[patch.patch];
+    if (pname.resource < 0 || pname.resource >= EntryCount)
+      return {name + ": patch " + pname.name, "is not in the WAD."};
+  }
+  return {};
+}
+
+// The texture's patches as placements, each with its line in the list.
+void LoadPlacements(const TextureRecord& record) {
+  SelectedPatches.clear();
+  PlacedCount = 0;
+  PlacedBytes = 0;
+  NewTextureColumnDirectory = record.columnDirectory;
+  for (const PatchRecord& patch : record.patches) {
+    const int resource = PNamesTable[patch.patch].resource;
+    PlacedPatches[PlacedCount++] = {static_cast<int16_t>(patch.patch), patch.x, patch.y, patch.stepDir, patch.colormap};
+    PlacedBytes += ResourceDirectory[static_cast<size_t>(resource)].size;
+    SelectedPatches.push_back(resource);
+  }
+}
+
+// On every way out of the editor.
+void EndEditor() {
+  PatchEditMode = 0;
+  PNamesListMode = 0;
+  MarkedCount = 0;
+  UnmarkAll();
+  SelectedPatches.clear();
+  DrawDirectoryScreen();
+  DrawTexturePanel();
 }
 
 }  // namespace
 
 void DrawPatchPanel() {
+  if (editing) DrawEditTexts();
   PutText(27, 22, kBlack, kWhite, SearchString);
   const int count = static_cast<int>(SelectedPatches.size());
   auto line = [&](int row, int k, int background) {
@@ -243,14 +360,32 @@ void EditNewTexture() {
   SearchString[0] = 0;
   SearchLength = 0;
   PlacedCount = 0;
+  NewTextureColumnDirectory = 0;
   if (AskNameAndSize() && ChoosePatches()) PlacePatches();
-  PatchEditMode = 0;
-  PNamesListMode = 0;
+  EndEditor();
+}
+
+void EditExistingTexture() {
+  TextureRecord record;
+  if (!ReadHighlightedTexture(record)) return;
+  const std::vector<std::string> refusal = EditRefusal(record);
+  if (!refusal.empty()) {
+    ShowMessageLines(refusal);
+    DrawTexturePanel();
+    return;
+  }
   MarkedCount = 0;
-  UnmarkAll();
-  SelectedPatches.clear();
-  DrawDirectoryScreen();
-  DrawTexturePanel();
+  TextureViewMode = 1;
+  SearchString[0] = 0;
+  SearchLength = 0;
+  PlacedCount = 0;
+  editing = true;
+  if (AskNameAndSize()) {
+    LoadPlacements(record);
+    PlacePatches();
+  }
+  editing = false;
+  EndEditor();
 }
 
 }  // namespace zeb

@@ -1,5 +1,6 @@
 // Placing one patch: the patch follows the cursor keys over the canvas on
-// the graphics screen until RET lays it down or ESC drops it.
+// the graphics screen until RET lays it down or ESC drops it; and the canvas
+// composed from the placements.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "zeb/core/wad_directory.h"
 #include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/graphics_teletype.h"
+#include "zeb/platform/little_endian.h"
 #include "zeb/platform/machine.h"
 #include "zeb/texture/patch_editor.h"
 #include "zeb/ui/directory_screen.h"
@@ -71,28 +73,13 @@ void GraphicsText(int column, int row, uint8_t colour, const char* text) {
   for (const char* c = text; *c; ++c) platform::GraphicsTeletype(pc, static_cast<uint8_t>(*c), colour);
 }
 
-void PlacePatch() {
-  const int current = ListTop + CursorRow - 2;
-  if (current < 0 || current >= static_cast<int>(SelectedPatches.size())) return;
-  if (PlacedCount + 1 > kMostPatches) {
-    ShowMessage(message::kTooManyPatches);
-    return;
-  }
-  const WadDirEntry entry = ResourceDirectory[static_cast<size_t>(SelectedPatches[static_cast<size_t>(current)])];
-  if (static_cast<int64_t>(entry.size) + PlacedBytes > kMostPlacedBytes) {
-    ShowMessage(message::kTooManyBytes);
-    return;
-  }
-  const int pname = PNameIndexOf(entry);
-  if (pname < 0) return;
-
+bool PositionPatch(const WadDirEntry& entry, int& x, int& y) {
   auto& pc = platform::Pc();
   std::memset(WorkBufferB.data(), kTransparent, WorkBufferB.size());
   EnterGraphicsMode();
   LoadGamePalette();
   DrawPicture(entry.offset, entry.size, 0, 0, 0, 0, 320, 200, WorkBufferB.data());
   const int width = PictureSizeX, height = PictureSizeY;
-  int x = 0, y = 0;
   ShowScene(x, y, width, height);
   GraphicsText(6, 1, kRed, "ARROWS-Move  RET-Ok  ESC-Abort");
   for (;;) {
@@ -101,7 +88,7 @@ void PlacePatch() {
     if (code == kEscape) {
       LeaveGraphicsMode();
       DrawDirectoryScreen();
-      return;
+      return false;
     }
     if (code == kReturn) break;
     if (code == 0) continue;
@@ -124,14 +111,61 @@ void PlacePatch() {
     GraphicsText(19, 24, kRed, std::to_string(x).c_str());
     GraphicsText(24, 24, kRed, std::to_string(y).c_str());
   }
-  const int16_t x0 = CanvasX0(), y0 = CanvasY0();
-  OverlayPatch(WorkBufferA.data(), x0, y0, static_cast<int16_t>(x), static_cast<int16_t>(y),
-               static_cast<int16_t>(width), static_cast<int16_t>(height), static_cast<int16_t>(x0 + NewTextureWidth - 1),
-               static_cast<int16_t>(y0 + NewTextureHeight - 1));
   LeaveGraphicsMode();
   DrawDirectoryScreen();
+  return true;
+}
+
+void PlacePatch() {
+  const int current = ListTop + CursorRow - 2;
+  if (current < 0 || current >= static_cast<int>(SelectedPatches.size())) return;
+  if (PlacedCount + 1 > kMostPatches) {
+    ShowMessage(message::kTooManyPatches);
+    return;
+  }
+  const WadDirEntry entry = ResourceDirectory[static_cast<size_t>(SelectedPatches[static_cast<size_t>(current)])];
+  if (static_cast<int64_t>(entry.size) + PlacedBytes > kMostPlacedBytes) {
+    ShowMessage(message::kTooManyBytes);
+    return;
+  }
+  const int pname = PNameIndexOf(entry);
+  if (pname < 0) return;
+
+  // The patch's size as its picture header, read by the classification
+  // when the panel was drawn, gives it.
+  const int16_t width = PictureSizeX, height = PictureSizeY;
+  int x = 0, y = 0;
+  if (!PositionPatch(entry, x, y)) return;
+  // WorkBufferB still holds the patch as positioned.
+  const int16_t x0 = CanvasX0(), y0 = CanvasY0();
+  OverlayPatch(WorkBufferA.data(), x0, y0, static_cast<int16_t>(x), static_cast<int16_t>(y), width, height,
+               static_cast<int16_t>(x0 + NewTextureWidth - 1), static_cast<int16_t>(y0 + NewTextureHeight - 1));
   PlacedPatches[PlacedCount++] = {static_cast<int16_t>(pname), static_cast<int16_t>(x), static_cast<int16_t>(y)};
   PlacedBytes += entry.size;
+}
+
+void ComposeCanvas(int skip) {
+  std::fill(WorkBufferA.begin(), WorkBufferA.end(), 0);
+  const int16_t x0 = CanvasX0(), y0 = CanvasY0();
+  DrawPictureFrame(WorkBufferA.data(), x0, y0, NewTextureWidth, NewTextureHeight);
+  // Patches are pictures whatever the entry under the cursor was taken for.
+  const int16_t kind = GraphicKind;
+  GraphicKind = 1;
+  for (int k = 0; k < PlacedCount; ++k) {
+    const int pname = PlacedPatches[k].pname;
+    if (k == skip || pname < 0 || pname >= PNameCount) continue;
+    const int resource = PNamesTable[static_cast<size_t>(pname)].resource;
+    if (resource < 0 || resource >= EntryCount) continue;
+    const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(resource)];
+    uint8_t header[4] = {};
+    OpenWad->ReadAt(entry.offset, header, entry.size >= 4 ? 4 : 0);
+    std::memset(WorkBufferB.data(), kTransparent, WorkBufferB.size());
+    DrawPicture(entry.offset, entry.size, 0, 0, 0, 0, 320, 200, WorkBufferB.data());
+    OverlayPatch(WorkBufferA.data(), x0, y0, PlacedPatches[k].x, PlacedPatches[k].y,
+                 static_cast<int16_t>(platform::LoadLe16(header)), static_cast<int16_t>(platform::LoadLe16(header + 2)),
+                 static_cast<int16_t>(x0 + NewTextureWidth - 1), static_cast<int16_t>(y0 + NewTextureHeight - 1));
+  }
+  GraphicKind = kind;
 }
 
 }  // namespace zeb

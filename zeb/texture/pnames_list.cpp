@@ -5,13 +5,13 @@
 #include <string>
 
 #include "zeb/browser/browser.h"
+#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/platform/machine.h"
 #include "zeb/texture/list_rules.h"
 #include "zeb/texture/texture_directory.h"
-#include "zeb/ui/classify.h"
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/modes.h"
 #include "zeb/ui/screen.h"

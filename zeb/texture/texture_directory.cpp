@@ -34,6 +34,8 @@ namespace {
 
 constexpr int kBlack = 0, kBlue = 1, kCyanText = 11, kLightGrey = 7, kWhite = 15;
 constexpr int kEscape = 27, kReturn = 13, kBackspace = 8, kF1 = 59, kF2 = 60;
+// A capital E: the lower-case letters search.
+constexpr int kEditKey = 'E';
 constexpr int kShownPatchNames = 64;
 
 // The end of the texture resource being shown, cut to the file, and the
@@ -147,6 +149,7 @@ void DrawPanelFrame() {
   PutText(26, 12, kBlue, kCyanText, " RET - View texture       Esc - Abort             ");
   PutText(26, 13, kBlue, kCyanText, " F1  - List patches       F2  - Add texture patch ");
   for (int row = 14; row <= 16; ++row) PutText(26, row, kBlue, kCyanText, kBlank50.c_str());
+  PutText(26, 14, kBlue, kCyanText, " E   - Edit texture");
   for (int row = 18; row <= 19; ++row) PutText(24, row, kBlue, kWhite, kBlank55.c_str());
   PutText(25, 20, kBlue, kWhite, kSearchTop.c_str());
   PutText(25, 21, kBlue, kWhite, "\263");
@@ -277,6 +280,8 @@ bool HasHighlightedTexture() {
   return OpenWad && current >= 0 && current < TextureCount;
 }
 
+bool ReadHighlightedTexture(TextureRecord& record) { return ReadHighlighted(record); }
+
 const char* HighlightedTextureName() {
   return HasHighlightedTexture() ? TextureTable[static_cast<size_t>(Position().Current())].name : "";
 }
@@ -345,6 +350,8 @@ void OpenTextureDirectory() {
       ListTexturePatches();
     } else if (code == kF2) {
       if (HasHighlightedTexture()) EditNewTexture();
+    } else if (code == kEditKey) {
+      if (HasHighlightedTexture()) EditExistingTexture();
     } else if (code == kBackspace || IsSearchCharacter(code)) {
       EditSearchText(code);
     }

@@ -49,6 +49,10 @@ bool ComposeTexture(uint8_t* dest);
 // RET: the highlighted texture on the graphics screen until a key.
 void ViewTexture();
 
+// The highlighted texture's record, read afresh from the open WAD; false
+// when there is none or its header lies outside the resource.
+bool ReadHighlightedTexture(TextureRecord& record);
+
 // Whether the texture directory has a highlighted texture.
 bool HasHighlightedTexture();
 // The highlighted texture's name (empty when the list is empty).

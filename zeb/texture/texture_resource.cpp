@@ -87,13 +87,15 @@ bool ParseTextureRecord(const uint8_t* record, int64_t available, TextureRecord&
   if (available < kTextureHeaderSize) return false;
   result.width = static_cast<int16_t>(LoadLe16(record + 12));
   result.height = static_cast<int16_t>(LoadLe16(record + 14));
+  result.columnDirectory = LoadLe32(record + 16);
   result.storedPatchCount = LoadLe16(record + 20);
   const int64_t room = (available - kTextureHeaderSize) / kPatchRecordSize;
   const size_t n = static_cast<size_t>(std::min<int64_t>(result.storedPatchCount, room));
   result.patches.resize(n);
   for (size_t k = 0; k < n; ++k) {
     const uint8_t* p = record + kTextureHeaderSize + k * kPatchRecordSize;
-    result.patches[k] = {static_cast<int16_t>(LoadLe16(p)), static_cast<int16_t>(LoadLe16(p + 2)), LoadLe16(p + 4)};
+    result.patches[k] = {static_cast<int16_t>(LoadLe16(p)), static_cast<int16_t>(LoadLe16(p + 2)), LoadLe16(p + 4),
+                         LoadLe16(p + 6), LoadLe16(p + 8)};
   }
   return true;
 }

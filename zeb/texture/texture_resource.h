@@ -50,11 +50,15 @@ struct PatchRecord {
   int16_t x = 0;
   int16_t y = 0;
   uint16_t patch = 0;  // index into PNAMES
+  // The record's last two fields, unused by the games; kept as found.
+  uint16_t stepDir = 1;
+  uint16_t colormap = 0;
 };
 
 struct TextureRecord {
   int16_t width = 0;
   int16_t height = 0;
+  uint32_t columnDirectory = 0;      // the field after the size, unused by the games
   uint16_t storedPatchCount = 0;     // as the record says
   std::vector<PatchRecord> patches;  // those that lie inside the resource
 

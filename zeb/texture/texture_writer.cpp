@@ -64,18 +64,20 @@ void Add32(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// Everything of the new record behind its name and first field.
+// Everything of the new record behind its name and first field. The fields
+// unused by the games are 0, 1 and 0 in a new texture and stay as they were
+// in an edited one.
 void AddNewRecordBody(std::vector<uint8_t>& out) {
   Add16(out, NewTextureWidth);
   Add16(out, NewTextureHeight);
-  Add32(out, 0);
+  Add32(out, NewTextureColumnDirectory);
   Add16(out, PlacedCount);
   for (int k = 0; k < PlacedCount; ++k) {
     Add16(out, PlacedPatches[k].x);
     Add16(out, PlacedPatches[k].y);
     Add16(out, PlacedPatches[k].pname);
-    Add16(out, 1);
-    Add16(out, 0);
+    Add16(out, PlacedPatches[k].stepDir);
+    Add16(out, PlacedPatches[k].colormap);
   }
 }
 

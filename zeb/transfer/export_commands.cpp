@@ -1,6 +1,7 @@
 // F2, F3 and F4: a resource as a RAW file, as a GIF/PCX picture or WAV/VOC
-// sound (a speaker sound as the WAV of what it plays), or into a PWAD; and
-// the batch rule over the marked resources.
+// sound (a speaker sound as the WAV of what it plays), or into a PWAD (a
+// map's marker with its whole level); and the batch rule over the marked
+// resources.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,9 +12,11 @@
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/lumps/lump_kinds.h"
 #include "zeb/lumps/wad_read_ahead.h"
 #include "zeb/sound/sound_files.h"
+#include "zeb/transfer/level_transfer.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/pwad_batch_writer.h"
 #include "zeb/transfer/resource_output.h"
@@ -80,6 +83,8 @@ void RunForMarked(void (*command)()) {
     } running;
     WadReadAhead readAhead;
     PwadBatch pwads(ShowWriteFailures);
+    // What the commands change in the open WAD is one step of its history.
+    JournalGroup journalStep;
     for (int i = 0; i < EntryCount; ++i) {
       if (ResourceDirectory[static_cast<size_t>(i)].mark != 1) continue;
       PositionOnEntry(i);
@@ -87,6 +92,14 @@ void RunForMarked(void (*command)()) {
       command();
     }
     pwads.End();
+    if (!journalStep.End()) {
+      // Not recorded, so undone: the directory is read again from the file.
+      ForgetWadReadAhead();
+      QuietLoad = 1;
+      OpenWad->Seek(0);
+      ReadWadDirectory();
+      ShowMessage(message::kErrorWriting);
+    }
   }
   saved.Restore();
   CurrentEntry = CurrentIndex();
@@ -171,12 +184,15 @@ void ExportSpeakerSound() {
 }
 
 void ExportToPwad() {
-  DrawTransferBox(10, "Export >PWAD", {LabelLine("Outfile:", "").c_str()});
+  // A map's marker takes its whole level along.
+  const bool level = IsMapMarker(CurrentEntry);
+  DrawTransferBox(10, level ? "Export level >PWAD" : "Export >PWAD", {LabelLine("Outfile:", "").c_str()});
   SetField(FirstFieldText, ProposedPwadName(CurrentEntry));
   PutText(39, 11, kMagenta, kBlack, FirstFieldText);
   if (MarkedCount == 0 && EditFirstField(39, 11, kMagenta, kBlack) < 0) return;
   LastOutfileName = FirstFieldText;
-  const StoreResult result = PutLumpIntoPwad(FirstFieldText, Current().name, CurrentLump());
+  const StoreResult result = level ? PutLevelIntoPwad(FirstFieldText, LevelOfOpenWad(CurrentEntry))
+                                   : PutLumpIntoPwad(FirstFieldText, Current().name, CurrentLump());
   if (result != StoreResult::kDone) {
     RedrawDirectory();
     ShowMessage(result == StoreResult::kReadError ? message::kErrorReading : message::kErrorWriting);

@@ -1,5 +1,6 @@
 // F5 to F9: a user's file as the resource under the cursor, into the open
-// WAD, into a PWAD or, converted to the game's format, into a RAW file.
+// WAD, into a PWAD or, converted to the game's format, into a RAW file; a
+// level WAD on a map's marker as the whole level.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/temp_file_name.h"
 #include "zeb/sound/sound_files.h"
+#include "zeb/transfer/level_transfer.h"
 #include "zeb/transfer/lump_appender.h"
 #include "zeb/transfer/music_transfer.h"
 #include "zeb/transfer/png_infile.h"
@@ -217,7 +219,9 @@ void ImportRawToPwad() { RunImport(Content::kRaw, Target::kPwad); }
 
 void ImportByKind(int key) {
   const Target target = key == kF7 ? Target::kIwad : key == kF8 ? Target::kPwad : Target::kRaw;
-  if (GraphicKind != 0) {
+  if (target != Target::kRaw && IsMapMarker(CurrentIndex())) {
+    ImportLevel(key);
+  } else if (GraphicKind != 0) {
     RunImport(Content::kPicture, target);
   } else if (SoundFlag != 0) {
     RunImport(Content::kSound, target);

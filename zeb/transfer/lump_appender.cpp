@@ -7,6 +7,7 @@
 
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
+#include "zeb/journal/open_wad_journal.h"
 #include "zeb/lumps/lump_kinds.h"
 #include "zeb/lumps/wad_read_ahead.h"
 #include "zeb/platform/little_endian.h"
@@ -96,7 +97,10 @@ void RedrawAndShow(int16_t message) {
   ShowMessage(message);
 }
 
-StoreResult WriteIntoPwad(DosFile& pwad, bool created, const char* lumpName, const LumpSource& source) {
+// The lumps go into the PWAD together, their data one behind the other.
+// Without level, lumps holds one lump, and a record of its name goes (unless
+// a level lump's); with level, an old level of the marker's name goes.
+StoreResult WriteIntoPwad(DosFile& pwad, bool created, std::span<const NamedLump> lumps, bool level) {
   const int64_t length = pwad.Length();
   int32_t directory = kHeaderSize;
   uint8_t oldHeader[kHeaderSize];
@@ -110,17 +114,27 @@ StoreResult WriteIntoPwad(DosFile& pwad, bool created, const char* lumpName, con
   const int64_t at = created ? kHeaderSize : DataPosition(directory, static_cast<size_t>(count), length);
 
   std::vector<WadDirEntry> kept;
-  kept.reserve(static_cast<size_t>(count) + 1);
-  for (int32_t i = 0; i < count; ++i)
-    if (KeepsRecord(SecondDirectory[i].name, lumpName)) kept.push_back(SecondDirectory[i]);
-  WadDirEntry added;
-  std::memcpy(added.name, lumpName, 8);
-  added.offset = static_cast<int32_t>(at);
-  added.size = static_cast<int32_t>(source.length);
-  kept.push_back(added);
-
-  const int64_t newDirectory = at + source.length;
-  if (source.length < 0 || !FitsWadOffsets(newDirectory, kept.size())) return StoreResult::kWriteError;
+  kept.reserve(static_cast<size_t>(count) + lumps.size());
+  if (level) {
+    const std::vector<WadDirEntry> old(SecondDirectory.begin(), SecondDirectory.begin() + count);
+    const std::vector<bool> keeps = RecordsKeptBesideLevel(old, lumps[0].name);
+    for (int32_t i = 0; i < count; ++i)
+      if (keeps[static_cast<size_t>(i)]) kept.push_back(SecondDirectory[i]);
+  } else {
+    for (int32_t i = 0; i < count; ++i)
+      if (KeepsRecord(SecondDirectory[i].name, lumps[0].name)) kept.push_back(SecondDirectory[i]);
+  }
+  int64_t newDirectory = at;
+  for (const NamedLump& lump : lumps) {
+    if (lump.source.length < 0) return StoreResult::kWriteError;
+    WadDirEntry added;
+    std::memcpy(added.name, lump.name, 8);
+    added.offset = static_cast<int32_t>(newDirectory);
+    added.size = static_cast<int32_t>(lump.source.length);
+    kept.push_back(added);
+    newDirectory += lump.source.length;
+  }
+  if (!FitsWadOffsets(newDirectory, kept.size())) return StoreResult::kWriteError;
 
   FileRestore restore(pwad, length);
   if (!created) {
@@ -130,12 +144,24 @@ StoreResult WriteIntoPwad(DosFile& pwad, bool created, const char* lumpName, con
 
   uint8_t header[kHeaderSize];
   EncodePwadHeader(kept.size(), newDirectory, header);
-  StoreResult result = CopyLump(source, pwad, at);
+  StoreResult result = StoreResult::kDone;
+  for (size_t i = 0; i < lumps.size() && result == StoreResult::kDone; ++i)
+    result = CopyLump(lumps[i].source, pwad, kept[kept.size() - lumps.size() + i].offset);
   if (result == StoreResult::kDone &&
       !(WriteWadDirectory(pwad, newDirectory, kept.data(), kept.size()) && pwad.Seek(0) &&
         pwad.Write(header, sizeof header) == sizeof header && pwad.Flush()))
     result = StoreResult::kWriteError;
   if (result != StoreResult::kDone) restore.PutBack();
+  return result;
+}
+
+StoreResult PutIntoPwad(const std::string& pwadName, std::span<const NamedLump> lumps, bool level) {
+  bool created = false;
+  auto pwad = OpenPwadForUpdate(pwadName, created);
+  if (!pwad) return StoreResult::kWriteError;
+  StoreResult result = WriteIntoPwad(*pwad, created, lumps, level);
+  if (!pwad->Close() && result == StoreResult::kDone) result = StoreResult::kWriteError;
+  if (created && result != StoreResult::kDone) platform::DosDelete(pwadName);
   return result;
 }
 
@@ -160,13 +186,23 @@ StoreResult PutLumpIntoPwad(const std::string& pwadName, const char* lumpName, c
 }
 
 StoreResult PutOneLumpIntoPwad(const std::string& pwadName, const char* lumpName, const LumpSource& source) {
-  bool created = false;
-  auto pwad = OpenPwadForUpdate(pwadName, created);
-  if (!pwad) return StoreResult::kWriteError;
-  StoreResult result = WriteIntoPwad(*pwad, created, lumpName, source);
-  if (!pwad->Close() && result == StoreResult::kDone) result = StoreResult::kWriteError;
-  if (created && result != StoreResult::kDone) platform::DosDelete(pwadName);
-  return result;
+  const NamedLump lump(lumpName, source);
+  return PutIntoPwad(pwadName, std::span<const NamedLump>(&lump, 1), false);
+}
+
+NamedLump::NamedLump(const char* lumpName, const LumpSource& from) : source(from) {
+  std::memcpy(name, lumpName, 8);
+}
+
+StoreResult PutLevelIntoPwad(const std::string& pwadName, const std::vector<NamedLump>& level) {
+  if (level.empty()) return StoreResult::kWriteError;
+  if (PwadBatchRunning()) return PutLevelIntoBatch(pwadName, level);
+  return PutOneLevelIntoPwad(pwadName, level);
+}
+
+StoreResult PutOneLevelIntoPwad(const std::string& pwadName, const std::vector<NamedLump>& level) {
+  if (level.empty()) return StoreResult::kWriteError;
+  return PutIntoPwad(pwadName, level, true);
 }
 
 void WriteResourceToPwad() {
@@ -181,6 +217,80 @@ void WriteResourceToPwad() {
   if (result != StoreResult::kDone) RedrawAndShow(result == StoreResult::kReadError ? message::kErrorReading : message::kErrorWriting);
 }
 
+namespace {
+
+// The directory in memory after a change of the entries first .. end - 1 to
+// the given ones, the rest kept with their marks; PNAMES' entries follow
+// their resources.
+void TakeDirectory(int first, int end, const std::vector<WadDirEntry>& directory, int64_t offset) {
+  const int delta = static_cast<int>(directory.size()) - EntryCount;
+  if (ResourceDirectory.size() < directory.size()) ResourceDirectory.resize(directory.size());
+  std::copy(directory.begin(), directory.end(), ResourceDirectory.begin());
+  EntryCount = static_cast<int32_t>(directory.size());
+  DirectoryOffset = static_cast<int32_t>(offset);
+  MarkedCount = 0;
+  for (const WadDirEntry& entry : directory) MarkedCount += entry.mark == 1;
+  for (uint16_t p = 0; p < PNameCount; ++p) {
+    int& resource = PNamesTable[p].resource;
+    if (resource >= end)
+      resource += delta;
+    else if (resource >= first)
+      resource = kNoResource;
+  }
+}
+
+}  // namespace
+
+StoreResult ReplaceEntriesOfOpenWad(int first, int end, const std::vector<NamedLump>& lumps) {
+  if (!OpenWad || first < 0 || end < first || end > EntryCount) return StoreResult::kWriteError;
+  FileRestore restore(*OpenWad);
+  const int64_t at = restore.length();
+  std::vector<WadDirEntry> directory(ResourceDirectory.begin(), ResourceDirectory.begin() + first);
+  int64_t next = at;
+  for (const NamedLump& lump : lumps) {
+    if (lump.source.length < 0) return StoreResult::kWriteError;
+    WadDirEntry entry;
+    std::memcpy(entry.name, lump.name, 8);
+    entry.offset = static_cast<int32_t>(next);
+    entry.size = static_cast<int32_t>(lump.source.length);
+    directory.push_back(entry);
+    next += lump.source.length;
+  }
+  // A map's marker keeps its mark, so that a batch goes on as it began.
+  if (!lumps.empty() && first < end)
+    directory[static_cast<size_t>(first)].mark = ResourceDirectory[static_cast<size_t>(first)].mark;
+  directory.insert(directory.end(), ResourceDirectory.begin() + end, ResourceDirectory.begin() + EntryCount);
+  const int64_t newDirectory = next;
+  if (newDirectory + static_cast<int64_t>(directory.size()) * kRecordSize > INT32_MAX) return StoreResult::kWriteError;
+  // Everything goes behind the end but the header: the journal needs only
+  // the state before and the new header to take it back.
+  auto& journal = OpenWadJournal();
+  if (!journal.BeginChange("import into", ResourceDirectory[static_cast<size_t>(first)].name))
+    return StoreResult::kRefused;
+
+  StoreResult result = StoreResult::kDone;
+  for (size_t i = 0; i < lumps.size() && result == StoreResult::kDone; ++i)
+    result = CopyLump(lumps[i].source, *OpenWad, directory[static_cast<size_t>(first) + i].offset);
+  uint8_t header[8];
+  platform::StoreLe32(header, static_cast<uint32_t>(directory.size()));
+  platform::StoreLe32(header + 4, static_cast<uint32_t>(newDirectory));
+  // The header is switched last: until then the old directory is in force.
+  if (result == StoreResult::kDone &&
+      !(WriteWadDirectory(*OpenWad, newDirectory, directory.data(), directory.size()) && OpenWad->Flush() &&
+        restore.Keep(4, sizeof header) && journal.NoteHeader(4, header, sizeof header) && OpenWad->Seek(4) &&
+        OpenWad->Write(header, sizeof header) == sizeof header && OpenWad->Flush()))
+    result = StoreResult::kWriteError;
+  ForgetWadReadAhead();
+  if (result != StoreResult::kDone) restore.PutBack();
+  // The journal may still fail to take the new state: the file is then put
+  // back as it was.
+  if (!journal.EndChange(result == StoreResult::kDone) && result == StoreResult::kDone)
+    result = StoreResult::kWriteError;
+  if (result != StoreResult::kDone) return result;
+  TakeDirectory(first, end, directory, newDirectory);
+  return result;
+}
+
 void WriteResourceToIwad() {
   auto input = DosFile::Open(FirstFieldText, "rb");
   if (!input) {
@@ -188,11 +298,24 @@ void WriteResourceToIwad() {
     return;
   }
   WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
+  auto& journal = OpenWadJournal();
+  if (!journal.BeginChange("import into", entry.name)) {
+    input->Close();
+    SettlePwadBatch();
+    DrawDirectoryScreen();
+    DrawDirectoryList();
+    ShowMessageLines(JournalRefusalLines(journal));
+    CurrentEntry = CurrentIndex();
+    return;
+  }
   WadDirEntry updated = entry;
   const int64_t newSize = input->Length();
   FileRestore restore(*OpenWad);
   if (newSize < 0 || restore.length() < 0) {
+    input->Close();
+    journal.EndChange(false);
     RedrawAndShow(newSize < 0 ? message::kErrorReading : message::kErrorWriting);
+    CurrentEntry = CurrentIndex();
     return;
   }
   StoreResult result = StoreResult::kDone;
@@ -216,8 +339,8 @@ void WriteResourceToIwad() {
     if (result == StoreResult::kDone) {
       std::swap(entry, updated);
       bool written = WriteWadDirectory(*OpenWad, newDirectory, ResourceDirectory.data(), EntryCount) &&
-                     OpenWad->Flush() && restore.Keep(8, 4) && OpenWad->Seek(8) &&
-                     OpenWad->Write(offsetField, 4) == 4 && OpenWad->Flush();
+                     OpenWad->Flush() && restore.Keep(8, 4) && journal.NoteHeader(8, offsetField, 4) &&
+                     OpenWad->Seek(8) && OpenWad->Write(offsetField, 4) == 4 && OpenWad->Flush();
       std::swap(entry, updated);
       if (!written) result = StoreResult::kWriteError;
     }
@@ -225,7 +348,9 @@ void WriteResourceToIwad() {
     // In place, and the record with the new size at once.
     updated.size = static_cast<int32_t>(newSize);
     const int64_t record = DirectoryOffset + static_cast<int64_t>(CurrentEntry) * kRecordSize;
-    if (!restore.Keep(entry.offset, newSize) || !restore.Keep(record, kRecordSize)) result = StoreResult::kWriteError;
+    if (!restore.Keep(entry.offset, newSize) || !restore.Keep(record, kRecordSize) ||
+        !journal.KeepBefore(entry.offset, newSize) || !journal.KeepBefore(record, kRecordSize))
+      result = StoreResult::kWriteError;
     if (result == StoreResult::kDone) result = CopyLump(LumpSource::FromFile(*input, 0, newSize), *OpenWad, entry.offset);
     if (result == StoreResult::kDone &&
         !(WriteWadDirectory(*OpenWad, record, &updated, 1) && OpenWad->Flush()))
@@ -233,11 +358,15 @@ void WriteResourceToIwad() {
   }
   input->Close();
   ForgetWadReadAhead();
+  if (result != StoreResult::kDone) restore.PutBack();
+  // The journal may still fail to take the new state: the file is then put
+  // back as it was.
+  if (!journal.EndChange(result == StoreResult::kDone) && result == StoreResult::kDone)
+    result = StoreResult::kWriteError;
   if (result == StoreResult::kDone) {
     entry = updated;
     DirectoryOffset = static_cast<int32_t>(newDirectory);
   } else {
-    restore.PutBack();
     RedrawAndShow(result == StoreResult::kReadError ? message::kErrorReading : message::kErrorWriting);
   }
   CurrentEntry = CurrentIndex();

@@ -33,6 +33,7 @@ enum class StoreResult {
   kDone,
   kReadError,   // the source did not give its bytes; nothing changed
   kWriteError,  // refused or not written; the target is as it was
+  kRefused,     // the open WAD's undo journal could not be written; nothing changed
 };
 
 // Copies the source's bytes to file at position at, through CopyBuffer in
@@ -55,14 +56,45 @@ StoreResult PutLumpIntoPwad(const std::string& pwadName, const char* lumpName, c
 // The same, one lump at a time, whether a batch runs or not.
 StoreResult PutOneLumpIntoPwad(const std::string& pwadName, const char* lumpName, const LumpSource& source);
 
+// A lump with its name, one of several put into a WAD at once.
+struct NamedLump {
+  char name[9] = {};  // 8 name bytes and a terminator
+  LumpSource source;
+
+  NamedLump() = default;
+  NamedLump(const char* lumpName, const LumpSource& from);
+};
+
+// Puts a whole level into the PWAD pwadName: its marker (the first lump)
+// and its lumps behind it, in their order, as the last records. A level of
+// the marker's name that the PWAD holds goes as a whole, its marker record
+// and the level lumps right behind it; records of the other names stay.
+// Otherwise as PutLumpIntoPwad, the batch writer taking the level while a
+// batch runs.
+StoreResult PutLevelIntoPwad(const std::string& pwadName, const std::vector<NamedLump>& level);
+// The same, one level at a time, whether a batch runs or not.
+StoreResult PutOneLevelIntoPwad(const std::string& pwadName, const std::vector<NamedLump>& level);
+
 // The file named by FirstFieldText becomes the data of the entry CurrentEntry
 // of OpenWad: in place when it is no larger, else behind the end of the file
-// with the directory after it and the header switched last. Failures are
-// shown as messages; the file and the entry then stay as they were.
+// with the directory after it and the header switched last. The open WAD's
+// journal takes the change first (one that cannot be written refuses it).
+// Failures are shown as messages; the file and the entry then stay as they
+// were.
 void WriteResourceToIwad();
 // The file named by FirstFieldText goes into the PWAD named by
 // SecondFieldText under the name of CurrentEntry. Failures are shown.
 void WriteResourceToPwad();
+
+// The entries first .. end - 1 of OpenWad (a map's marker and its lumps)
+// give way to the given lumps, in their order: their data go behind
+// everything the file holds, the new directory behind them, and the header
+// is switched last, so that until then the old directory stays in force.
+// The old data stay unreferenced. On success the directory in memory
+// follows (marks and PNAMES' entries kept on their resources, the first new
+// entry marked as the old first one was); on failure the file is put back
+// as it was.
+StoreResult ReplaceEntriesOfOpenWad(int first, int end, const std::vector<NamedLump>& lumps);
 
 // Whether name is one of the ten per-map lumps a PWAD holds once per map.
 bool IsLevelLumpName(const char* name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,25 @@ void AppendRecords(const std::vector<WadDirEntry>& records, ByteBuffer& out) {
   }
 }
 
+// Lumps that go into the PWAD at once: one lump, or a whole level (its
+// marker first).
+struct Group {
+  std::span<const NamedLump> lumps;
+  bool level = false;
+
+  int64_t Size() const {
+    int64_t size = 0;
+    for (const NamedLump& lump : lumps) size += lump.source.length;
+    return size;
+  }
+  bool Valid() const {
+    if (lumps.empty()) return false;
+    for (const NamedLump& lump : lumps)
+      if (lump.source.length < 0) return false;
+    return true;
+  }
+};
+
 // The PWAD as the lumps stored one at a time would have left it.
 struct PwadState {
   std::vector<WadDirEntry> records;
@@ -74,7 +94,7 @@ struct PwadState {
 // written differently from the single path.
 class BatchWriter {
  public:
-  StoreResult Put(const std::string& pwadName, const char* lumpName, const LumpSource& source);
+  StoreResult Put(const std::string& pwadName, const Group& group);
   void SetReport(WriteFailureReporter report) { report_ = report; }
   void Settle(bool tell);
   void Close(bool tell);
@@ -84,6 +104,8 @@ class BatchWriter {
     char name[9];
     size_t from;  // where its data begin in pending_
     int64_t size;
+    size_t group;  // the lumps of the group this one opens; 0 for the others
+    bool level;
   };
   // Where a lump goes and how many records follow it.
   struct Placement {
@@ -94,13 +116,14 @@ class BatchWriter {
   bool Open(const std::string& name);
   void Forget();
   StoreResult Failed(StoreResult result);
-  Placement Place(const char* name) const;
-  void Apply(const char* name, int64_t at, int64_t size);
+  Placement Place(const Group& group) const;
+  std::vector<WadDirEntry> KeptRecords(const Group& group) const;
+  void Apply(const Group& group, int64_t at);
   void CountNames();
   bool Collectable(const Placement& place, int64_t size) const;
-  StoreResult Collect(const char* name, const LumpSource& source, const Placement& place);
+  StoreResult Collect(const Group& group, const Placement& place);
   bool Gather(const LumpSource& source);
-  StoreResult Store(const char* name, const LumpSource& source);
+  StoreResult Store(const Group& group);
   void FlushPending();
   void CutBackTo(int64_t length);
   void RestoreOriginal();
@@ -180,28 +203,54 @@ void BatchWriter::CountNames() {
   for (const WadDirEntry& r : state_.records) ++nameCounts_[NameKey(r.name)];
 }
 
-BatchWriter::Placement BatchWriter::Place(const char* name) const {
+BatchWriter::Placement BatchWriter::Place(const Group& group) const {
+  const int64_t at = DataPosition(state_.directory, state_.records.size(), state_.length);
+  const char* name = group.lumps[0].name;
+  if (group.level) {
+    const std::vector<bool> keeps = RecordsKeptBesideLevel(state_.records, name);
+    return {at, static_cast<size_t>(std::count(keeps.begin(), keeps.end(), true)) + group.lumps.size()};
+  }
   size_t count = state_.records.size() + 1;
   if (!IsLevelLumpName(name)) {
     auto it = nameCounts_.find(NameKey(name));
     if (it != nameCounts_.end()) count -= static_cast<size_t>(it->second);
   }
-  return {DataPosition(state_.directory, state_.records.size(), state_.length), count};
+  return {at, count};
 }
 
-void BatchWriter::Apply(const char* name, int64_t at, int64_t size) {
-  const uint64_t key = NameKey(name);
-  if (!IsLevelLumpName(name) && nameCounts_[key] > 0) {
+// The records that stay when the group comes in.
+std::vector<WadDirEntry> BatchWriter::KeptRecords(const Group& group) const {
+  std::vector<WadDirEntry> kept;
+  kept.reserve(state_.records.size() + group.lumps.size());
+  const char* name = group.lumps[0].name;
+  const std::vector<bool> keeps =
+      group.level ? RecordsKeptBesideLevel(state_.records, name) : std::vector<bool>();
+  for (size_t i = 0; i < state_.records.size(); ++i)
+    if (group.level ? keeps[i] : KeepsRecord(state_.records[i].name, name)) kept.push_back(state_.records[i]);
+  return kept;
+}
+
+void BatchWriter::Apply(const Group& group, int64_t at) {
+  const char* name = group.lumps[0].name;
+  if (group.level) {
+    state_.records = KeptRecords(group);
+  } else if (!IsLevelLumpName(name) && nameCounts_[NameKey(name)] > 0) {
     std::erase_if(state_.records, [&](const WadDirEntry& r) { return !KeepsRecord(r.name, name); });
-    nameCounts_[key] = 0;
+    nameCounts_[NameKey(name)] = 0;
   }
-  WadDirEntry added;
-  std::memcpy(added.name, name, 8);
-  added.offset = static_cast<int32_t>(at);
-  added.size = static_cast<int32_t>(size);
-  state_.records.push_back(added);
-  ++nameCounts_[key];
-  state_.directory = at + size;
+  for (const NamedLump& lump : group.lumps) {
+    WadDirEntry added;
+    std::memcpy(added.name, lump.name, 8);
+    added.offset = static_cast<int32_t>(at);
+    added.size = static_cast<int32_t>(lump.source.length);
+    state_.records.push_back(added);
+    at += lump.source.length;
+  }
+  if (group.level)
+    CountNames();
+  else
+    ++nameCounts_[NameKey(name)];
+  state_.directory = at;
   state_.length = std::max(state_.length, state_.DirectoryEnd());
   state_.stored = true;
 }
@@ -229,34 +278,40 @@ bool BatchWriter::Gather(const LumpSource& source) {
   return source.file->ReadAt(source.offset, out, size) == size;
 }
 
-StoreResult BatchWriter::Collect(const char* name, const LumpSource& source, const Placement& place) {
+StoreResult BatchWriter::Collect(const Group& group, const Placement& place) {
   if (collected_.empty()) {
     checkpoint_ = state_;
     checkpointWritten_ = written_;
     pendingAt_ = place.at;
   }
   const size_t from = pending_.size;
-  if (!Gather(source)) {
-    pending_.size = from;
-    return Failed(StoreResult::kReadError);
+  std::vector<Collected> lumps;
+  for (const NamedLump& lump : group.lumps) {
+    Collected collected{};
+    std::memcpy(collected.name, lump.name, 8);
+    collected.from = pending_.size;
+    collected.size = lump.source.length;
+    if (!Gather(lump.source)) {
+      pending_.size = from;
+      return Failed(StoreResult::kReadError);
+    }
+    lumps.push_back(collected);
   }
-  Collected lump{};
-  std::memcpy(lump.name, name, 8);
-  lump.from = from;
-  lump.size = source.length;
-  collected_.push_back(lump);
-  Apply(name, place.at, source.length);
+  lumps[0].group = lumps.size();
+  lumps[0].level = group.level;
+  collected_.insert(collected_.end(), lumps.begin(), lumps.end());
+  Apply(group, place.at);
   directoryOnDisk_ = false;
   if (pending_.size >= kPieceSize) FlushPending();
   return StoreResult::kDone;
 }
 
-// One lump written as the single path writes it, but for the header: its
+// One group written as the single path writes it, but for the header: its
 // data, its directory behind them and whatever of the directory before it
 // the single path leaves standing. A failure puts the file back.
-StoreResult BatchWriter::Store(const char* name, const LumpSource& source) {
-  const Placement place = Place(name);
-  const int64_t newDirectory = place.at + source.length;
+StoreResult BatchWriter::Store(const Group& group) {
+  const Placement place = Place(group);
+  const int64_t newDirectory = place.at + group.Size();
   if (!FitsWadOffsets(newDirectory, place.count)) return StoreResult::kWriteError;
 
   ByteBuffer before;
@@ -264,22 +319,29 @@ StoreResult BatchWriter::Store(const char* name, const LumpSource& source) {
   const int64_t newEnd = newDirectory + static_cast<int64_t>(place.count) * kRecordSize;
   int64_t keptFrom = 0;  // of the directory before, from here on
   if (place.at == state_.directory) keptFrom = std::min<int64_t>(newEnd - state_.directory, before.size);
-  std::vector<WadDirEntry> records;
-  records.reserve(place.count);
-  for (const WadDirEntry& r : state_.records)
-    if (KeepsRecord(r.name, name)) records.push_back(r);
-  WadDirEntry added;
-  std::memcpy(added.name, name, 8);
-  added.offset = static_cast<int32_t>(place.at);
-  added.size = static_cast<int32_t>(source.length);
-  records.push_back(added);
+  std::vector<WadDirEntry> records = KeptRecords(group);
+  int64_t at = place.at;
+  for (const NamedLump& lump : group.lumps) {
+    WadDirEntry added;
+    std::memcpy(added.name, lump.name, 8);
+    added.offset = static_cast<int32_t>(at);
+    added.size = static_cast<int32_t>(lump.source.length);
+    records.push_back(added);
+    at += lump.source.length;
+  }
 
   dirty_ = true;
   directoryOnDisk_ = false;
   const size_t kept = before.size - static_cast<size_t>(keptFrom);
   bool written = kept == 0 || (file_->Seek(state_.directory + keptFrom) &&
                                file_->Write(before.data() + keptFrom, kept) == kept);
-  StoreResult result = written ? CopyLump(source, *file_, place.at) : StoreResult::kWriteError;
+  StoreResult result = written ? StoreResult::kDone : StoreResult::kWriteError;
+  at = place.at;
+  for (const NamedLump& lump : group.lumps) {
+    if (result != StoreResult::kDone) break;
+    result = CopyLump(lump.source, *file_, at);
+    at += lump.source.length;
+  }
   if (result == StoreResult::kDone &&
       !(WriteWadDirectory(*file_, newDirectory, records.data(), records.size()) && file_->Flush()))
     result = StoreResult::kWriteError;
@@ -288,7 +350,7 @@ StoreResult BatchWriter::Store(const char* name, const LumpSource& source) {
     return result;
   }
   written_ = std::max({written_, newEnd, state_.DirectoryEnd()});
-  Apply(name, place.at, source.length);
+  Apply(group, place.at);
   directoryOnDisk_ = true;
   return StoreResult::kDone;
 }
@@ -323,14 +385,17 @@ void BatchWriter::FlushPending() {
   const std::vector<Collected> lumps = std::move(collected_);
   pending_ = {};
   collected_.clear();
-  for (const Collected& lump : lumps) {
+  std::vector<NamedLump> group;
+  for (size_t i = 0; i < lumps.size(); i += lumps[i].group) {
+    group.clear();
+    for (size_t k = i; k < i + lumps[i].group; ++k)
+      group.emplace_back(lumps[k].name,
+                         LumpSource::Memory(bytes.data() + lumps[k].from, static_cast<size_t>(lumps[k].size)));
     if (!file_ && !Open(name_)) {
       ++owed_;
       continue;
     }
-    if (Store(lump.name, LumpSource::Memory(bytes.data() + lump.from, static_cast<size_t>(lump.size))) ==
-        StoreResult::kDone)
-      continue;
+    if (Store({group, lumps[i].level}) == StoreResult::kDone) continue;
     ++owed_;
     if (created_ && !state_.stored) CloseAndDelete();
   }
@@ -384,23 +449,26 @@ StoreResult BatchWriter::Failed(StoreResult result) {
   return result;
 }
 
-StoreResult BatchWriter::Put(const std::string& pwadName, const char* lumpName, const LumpSource& source) {
+StoreResult BatchWriter::Put(const std::string& pwadName, const Group& group) {
   if (file_ && pwadName != name_) Close(true);
   if (!file_ && !Open(pwadName)) return Failed(StoreResult::kWriteError);
   // A lump read from the PWAD itself sees the file as the single path has
   // it at that moment.
-  if (source.file != nullptr && source.file != OpenWad.get() && source.file->SameFileAs(*file_)) {
+  for (const NamedLump& lump : group.lumps) {
+    const LumpSource& source = lump.source;
+    if (source.file == nullptr || source.file == OpenWad.get() || !source.file->SameFileAs(*file_)) continue;
     Close(true);
-    return PutOneLumpIntoPwad(pwadName, lumpName, source);
+    if (group.level) return PutOneLevelIntoPwad(pwadName, {group.lumps.begin(), group.lumps.end()});
+    return PutOneLumpIntoPwad(pwadName, lump.name, source);
   }
-  if (source.length < 0) return Failed(StoreResult::kWriteError);
-  const Placement place = Place(lumpName);
-  if (Collectable(place, source.length) && FitsWadOffsets(place.at + source.length, place.count))
-    return Collect(lumpName, source, place);
+  if (!group.Valid()) return Failed(StoreResult::kWriteError);
+  const Placement place = Place(group);
+  const int64_t size = group.Size();
+  if (Collectable(place, size) && FitsWadOffsets(place.at + size, place.count)) return Collect(group, place);
   // Anything else is decided on the file as it stands.
   FlushPending();
   if (!file_ && !Open(pwadName)) return Failed(StoreResult::kWriteError);
-  const StoreResult result = Store(lumpName, source);
+  const StoreResult result = Store(group);
   return result == StoreResult::kDone ? result : Failed(result);
 }
 
@@ -465,7 +533,12 @@ void PwadBatch::End() {
 bool PwadBatchRunning() { return depth > 0; }
 
 StoreResult PutLumpIntoBatch(const std::string& pwadName, const char* lumpName, const LumpSource& source) {
-  return Writer().Put(pwadName, lumpName, source);
+  const NamedLump lump(lumpName, source);
+  return Writer().Put(pwadName, {std::span<const NamedLump>(&lump, 1), false});
+}
+
+StoreResult PutLevelIntoBatch(const std::string& pwadName, const std::vector<NamedLump>& level) {
+  return Writer().Put(pwadName, {level, true});
 }
 
 void SettlePwadBatch() {

@@ -43,6 +43,9 @@ bool PwadBatchRunning();
 // user is reported first, so that the caller's message comes in its place.
 StoreResult PutLumpIntoBatch(const std::string& pwadName, const char* lumpName, const LumpSource& source);
 
+// PutLevelIntoPwad while a batch runs, likewise.
+StoreResult PutLevelIntoBatch(const std::string& pwadName, const std::vector<NamedLump>& level);
+
 // Before the user is asked anything in a batch: the PWAD on disk becomes a
 // complete WAD, and the lumps whose write failed on the way are reported.
 // Nothing happens outside a batch.

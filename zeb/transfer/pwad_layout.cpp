@@ -6,6 +6,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/platform/little_endian.h"
 #include "zeb/transfer/lump_appender.h"
+#include "zeb/view/map_directory.h"
 
 namespace zeb {
 
@@ -43,6 +44,16 @@ int64_t DataPosition(int64_t directory, size_t count, int64_t length) {
 
 bool KeepsRecord(const char* recordName, const char* added) {
   return IsLevelLumpName(added) || std::strncmp(recordName, added, 8) != 0;
+}
+
+std::vector<bool> RecordsKeptBesideLevel(const std::vector<WadDirEntry>& records, const char* marker) {
+  std::vector<bool> kept(records.size(), true);
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (std::strncmp(records[i].name, marker, 8) != 0) continue;
+    kept[i] = false;
+    for (size_t k = i + 1; k < records.size() && IsMapLumpName(records[k].name); ++k) kept[k] = false;
+  }
+  return kept;
 }
 
 bool FitsWadOffsets(int64_t directory, size_t count) {

@@ -36,6 +36,11 @@ int64_t DataPosition(int64_t directory, size_t count, int64_t length);
 // the level lumps, which a PWAD holds once for every map.
 bool KeepsRecord(const char* recordName, const char* added);
 
+// Which records stay when a level comes in whose marker is named marker:
+// all but those of the marker's name (case-sensitive) and the run of level
+// lumps right behind each of them, the old level as a whole.
+std::vector<bool> RecordsKeptBesideLevel(const std::vector<WadDirEntry>& records, const char* marker);
+
 // Whether a PWAD with count records and its directory at directory still
 // fits the 32-bit offsets of the format.
 bool FitsWadOffsets(int64_t directory, size_t count);

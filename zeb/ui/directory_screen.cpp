@@ -1,12 +1,12 @@
 #include "zeb/ui/directory_screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/wad_directory.h"
-#include "zeb/ui/classify.h"
 #include "zeb/ui/modes.h"
 #include "zeb/ui/screen.h"
 
@@ -14,6 +14,7 @@ namespace zeb {
 
 namespace {
 
+StatusPanelFiller statusPanelFiller = nullptr;
 constexpr int kFirstListRow = 2;
 constexpr int kListRows = 22;
 
@@ -77,11 +78,13 @@ void DrawBrowserTexts() {
   PutText(26, 14, 1, 11, (" F3 - Export " + pictures + "/WAV    F7  - Import " + pictures + "/WAV >IWAD ").c_str());
   PutText(26, 15, 1, 11, (" F4 - Export >PWAD      F8  - Import " + pictures + "/WAV >PWAD ").c_str());
   PutText(26, 16, 1, 11, (" F5 - Import RAW >IWAD  F9  - Import " + pictures + "/WAV >RAW  ").c_str());
+  PutText(26, 17, 1, 11, " -  - Delete resource(s)                           ");
   PutText(26, 18, 1, 7, " SPACE - Mark resource F10 - Unmark all ESC - Exit ");
   PutText(62, 20, 1, 7, " ALT_S-Setup");
   PutText(62, 21, 1, 7, " ALT_L-Load WAD");
   PutText(62, 22, 1, 7, " ALT_T-Textures");
   PutText(62, 23, 1, 7, " ALT_P-PNames");
+  PutText(44, 21, 1, 7, " ALT_U-Undo");
   PutText(44, 22, 1, 7, " ALT_R-Rename R.");
   PutText(44, 23, 1, 7, " ALT_C-DOS Shell");
 }
@@ -164,6 +167,12 @@ void DrawDirectoryScreen() {
   PutText(1, 1, 1, 1, " ");
 }
 
+void ShowStatusLine(const std::string& text) {
+  if (text.empty()) return;
+  constexpr size_t kWidth = 49;  // between the frame's edges, as the boxes below
+  PutText(27, 4, 1, 14, (text.substr(0, kWidth) + std::string(kWidth - std::min(text.size(), kWidth), ' ')).c_str());
+}
+
 void DrawDirectoryList() {
   // An emptied search leaves nothing behind: the field is blanked in the
   // search box's colours.
@@ -186,7 +195,9 @@ void DrawDirectoryList() {
   if (current < 0 || current >= EntryCount) return;
   DrawListLine(CursorRow, current, 7);
   CurrentEntry = current;
-  ClassifyEntry();
+  if (statusPanelFiller != nullptr) statusPanelFiller();
 }
+
+void SetStatusPanelFiller(StatusPanelFiller fill) { statusPanelFiller = fill; }
 
 }  // namespace zeb

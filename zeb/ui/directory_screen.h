@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zeb {
 
@@ -15,6 +16,15 @@ void ResetSearch();
 void ShowSearchString();
 
 void DrawDirectoryScreen();
+// The list, and the status panel of the entry under the cursor, which
+// becomes CurrentEntry.
 void DrawDirectoryList();
+// What fills the status panel: the browser's classification of the entry
+// (browser/classify.h), wired in at the start of a run (app/startup.h).
+using StatusPanelFiller = void (*)();
+void SetStatusPanelFiller(StatusPanelFiller fill);
+// A line of news above the information box ("Undone: delete of DEMO1"),
+// until the screen is next drawn in full. Empty text: nothing.
+void ShowStatusLine(const std::string& text);
 
 }  // namespace zeb

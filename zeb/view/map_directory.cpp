@@ -15,15 +15,8 @@ constexpr char kBehaviorLump[] = "BEHAVIOR";
 
 int DirectorySize() { return std::min(EntryCount, static_cast<int32_t>(ResourceDirectory.size())); }
 
-// The level lump names are compared with case, as the classification does.
-// A Hexen-format map has a BEHAVIOR lump besides them.
 bool IsLevelLump(int entry) {
-  if (entry < 0 || entry >= DirectorySize()) return false;
-  const char* entryName = ResourceDirectory[static_cast<size_t>(entry)].name;
-  if (std::strcmp(entryName, kBehaviorLump) == 0) return true;
-  for (const char* name : LevelLumpNames)
-    if (std::strcmp(entryName, name) == 0) return true;
-  return false;
+  return entry >= 0 && entry < DirectorySize() && IsMapLumpName(ResourceDirectory[static_cast<size_t>(entry)].name);
 }
 
 // A lump's bytes when its entry lies within the file. An empty lump may
@@ -41,6 +34,15 @@ MapLumpState ReadLump(const WadDirEntry& entry, int64_t fileLength, std::vector<
 }
 
 }  // namespace
+
+// The level lump names are compared with case, as the classification does.
+// A Hexen-format map has a BEHAVIOR lump besides them.
+bool IsMapLumpName(const char* name) {
+  if (std::strcmp(name, kBehaviorLump) == 0) return true;
+  for (const char* level : LevelLumpNames)
+    if (std::strcmp(name, level) == 0) return true;
+  return false;
+}
 
 bool FindLevelMap(int entry, MapLocation& where) {
   if (entry < 0 || entry >= DirectorySize()) return false;

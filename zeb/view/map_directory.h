@@ -14,6 +14,10 @@ struct MapLocation {
   int end = 0;
 };
 
+// Whether a lump of this name belongs to a map's run behind its marker: one
+// of the ten level lumps or BEHAVIOR (compared with case).
+bool IsMapLumpName(const char* name);
+
 // Whether entry is a map's marker or one of its level lumps; where the map is.
 bool FindLevelMap(int entry, MapLocation& where);
 

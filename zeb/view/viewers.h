@@ -13,6 +13,17 @@ void ShowTextScreen();
 // screen; arrows pan, + and - zoom, Home fits, any other key returns. False,
 // with nothing shown, when the entry belongs to no map.
 bool ShowLevelMap();
+// What the colour-table viewer was left with: F3 on the table shown.
+struct ColourTableChoice {
+  bool exportShown = false;
+  int shown = 0;
+};
+// The palettes (ColourTableFlag 1) or colour maps (2) of the lump under the
+// cursor on the graphics screen, from table `start` on: the arrows and
+// PgUp/PgDn step, Home and End go to the first and the last, F3 returns
+// asking for the shown table's export, any other key returns. A lump
+// without a whole table gets a message box instead.
+ColourTableChoice ShowColourTables(int start);
 // The digitised sound under the cursor through the Sound Blaster, under a
 // box; with "Sound output device" SP only the box.
 void PlaySound();

@@ -1,4 +1,4 @@
-#include "zeb/ui/demo_description.h"
+#include "zeb/browser/demo_description.h"
 
 #include <cstdio>
 

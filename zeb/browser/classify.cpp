@@ -1,12 +1,13 @@
-#include "zeb/ui/classify.h"
+#include "zeb/browser/classify.h"
 
 #include <cstring>
 
+#include "zeb/browser/demo_description.h"
+#include "zeb/browser/known_kinds.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/wad_directory.h"
 #include "zeb/lumps/wad_read_ahead.h"
 #include "zeb/platform/little_endian.h"
-#include "zeb/ui/demo_description.h"
 #include "zeb/ui/screen.h"
 
 namespace zeb {
@@ -124,6 +125,7 @@ void ClassifyEntry() {
   SpeakerFlag = 0;
   MusicFlag = 0;
   TextScreenFlag = 0;
+  ColourTableFlag = 0;
   if (CurrentEntry < 0 || CurrentEntry >= EntryCount) return;
   const WadDirEntry& entry = ResourceDirectory[static_cast<size_t>(CurrentEntry)];
   ReadHeaderWords(entry);
@@ -133,7 +135,7 @@ void ClassifyEntry() {
   PutText(55, 7, 0, 15, "Usage:");
 
   if (IsLevelData(entry.name)) {
-    WriteType("Level Data");
+    WriteType(LevelLumpType(CurrentEntry).c_str());
     return;
   }
   if (ClassifyGraphic(entry)) return;
@@ -163,7 +165,15 @@ void ClassifyEntry() {
     TextScreenFlag = 1;
     return;
   }
-  WriteType("Unknown                        ");
+  // What the rules above leave unknown, zeb may still know by name or header.
+  const KnownKind known = NameKnownKind(entry, CurrentEntry);
+  if (known.type.empty()) {
+    WriteType("Unknown                        ");
+    return;
+  }
+  WriteType(known.type.c_str());
+  WriteUsage(known.usage.c_str());
+  ColourTableFlag = known.colourTables;
 }
 
 }  // namespace zeb
