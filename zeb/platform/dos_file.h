@@ -1,6 +1,8 @@
-// DOS file, directory and environment services. Relative names are resolved
-// without regard to case, as on a DOS file system; a created file takes the
-// name as given.
+// DOS file streams. Relative names are resolved without regard to case, as
+// on a DOS file system (dos_names.h); a created file takes the name as
+// given. The DOS services the program uses with them come along: names and
+// folders (dos_names.h), find and wildcards (dos_find.h), the atomic
+// replace (dos_replace.h).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "zeb/platform/dos_find.h"
+#include "zeb/platform/dos_names.h"
+#include "zeb/platform/dos_replace.h"
 
 namespace zeb::platform {
 
@@ -76,67 +82,6 @@ class DosFile {
 // Truncate (after false) and once it has returned (after true). Null: none.
 using WriteObserver = void (*)(DosFile& file, bool after);
 void SetWriteObserver(WriteObserver observer);
-
-// The host path a DOS name stands for: every component matched without
-// regard to case when no exact match exists; the name as given otherwise.
-std::string ResolveDosName(const std::string& name);
-
-bool DosDelete(const std::string& name);
-// Renames; fails when the target exists, as DOS does.
-bool DosRename(const std::string& from, const std::string& to);
-// Replaces target with source in one step (no window where neither exists),
-// also across file systems. The result keeps the target's permissions. A
-// read-only target is not replaced, as DOS cannot delete it. On failure the
-// target is unchanged and source is left where it was.
-bool DosReplace(const std::string& source, const std::string& target);
-bool DosFileExists(const std::string& name);
-
-std::string DosGetCurrentDirectory();
-bool DosChangeDirectory(const std::string& path);
-
-// DOS attribute bits.
-constexpr uint8_t kAttrReadOnly = 0x01;
-constexpr uint8_t kAttrHidden = 0x02;
-constexpr uint8_t kAttrSystem = 0x04;
-constexpr uint8_t kAttrDirectory = 0x10;
-constexpr uint8_t kAttrArchive = 0x20;
-
-// One match of a directory search, as DOS's find-first/find-next report it.
-struct DosFindEntry {
-  std::string name;
-  uint8_t attribute = 0;
-  uint16_t date = 0;  // packed: year-1980 << 9 | month << 5 | day
-  uint16_t time = 0;  // packed: hour << 11 | minute << 5 | seconds / 2
-  uint32_t size = 0;
-};
-
-// Find-first/find-next over the current directory: entries whose name
-// matches the mask (DOS wildcards, without regard to case). With
-// kAttrDirectory in attributes directories are included, otherwise only
-// normal files; dot files count as hidden and need kAttrHidden. "." and ".."
-// are reported as DOS reports them: for masks like "*.*", never at the root.
-// Names longer than 12 characters are left out (no DOS name is that long).
-// Dates and times are the packed DOS values of the modification time.
-class DosFind {
- public:
-  // False when nothing matches.
-  bool First(const std::string& mask, uint8_t attributes);
-  bool Next();
-  const DosFindEntry& entry() const { return matches_[index_]; }
-
- private:
-  std::vector<DosFindEntry> matches_;
-  size_t index_ = 0;
-};
-
-// Whether name matches a DOS wildcard mask ("*.WAD", "POSS?1.*"): "*" any
-// run of characters, "?" one character or none where a name part ends, "*."
-// names without an extension; case does not matter.
-bool DosMaskMatches(const std::string& mask, const std::string& name);
-
-// The environment as the program sees it. COMSPEC falls back to the user's
-// shell so that the DOS shell command opens one.
-std::string DosGetEnvironment(const std::string& variable);
 
 // Reads a whole file that is to become a lump: false when it cannot be
 // opened or read, is empty, or is larger than a lump's signed 32-bit size.
