@@ -11,8 +11,7 @@ namespace zeb {
 namespace {
 
 constexpr int kFlatSide = 64;
-// The longest post: a length is a byte, and 254 keeps every post that starts
-// above row 254 from reaching below it (see PostPlacer).
+// The longest post: a length is a byte; 254 rows, as deutex writes them.
 constexpr int kLongestPost = 254;
 // The drawer's own 320 x 200 area, which a picture drawn for the export
 // covered before it was drawn at its own size.
@@ -24,29 +23,31 @@ void PutLe16(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-// Writes the top deltas of one column's posts. Rows up to 254 are written
+// Writes the top deltas of one column's posts. Rows above 254 are written
 // as they are. Below, the tall-patch rule counts a delta from the previous
-// post's top when it is not greater than that top: from a top of 254 or more
-// every step of up to 254 rows is one post, and empty posts step further.
-// A post that starts above row 254 ends there, so that the step to row 254
-// never passes over the end of a post.
+// post's top when it is not greater than that top: an empty post at 254
+// steps there, each further one 254 rows on, and a post is placed at most
+// 253 rows below the last step. A post never carries pixels at a delta of
+// 254, which deutex reads as a step whatever the post holds; and a post
+// that starts above row 254 ends there, so that the step to row 254 never
+// lies inside a post. deutex writes its tall pictures the same way.
 class PostPlacer {
  public:
   explicit PostPlacer(std::vector<uint8_t>& out) : out_(out) {}
 
   void Post(int row, const uint8_t* pixels, int length) {
-    if (row <= kAbsoluteTopRows) {
-      Put(row, pixels, length);
-    } else {
-      if (top_ < kAbsoluteTopRows) Put(kAbsoluteTopRows, nullptr, 0);
-      while (row - top_ > kAbsoluteTopRows) Put(top_ + kAbsoluteTopRows, nullptr, 0);
-      Put(row, pixels, length);
+    if (row < kAbsoluteTopRows) {
+      Put(row, row, pixels, length);
+      return;
     }
+    if (top_ < kAbsoluteTopRows) Put(kAbsoluteTopRows, kAbsoluteTopRows, nullptr, 0);
+    while (row - top_ >= kAbsoluteTopRows) Put(top_ + kAbsoluteTopRows, kAbsoluteTopRows, nullptr, 0);
+    Put(row, row - top_, pixels, length);
   }
 
  private:
-  void Put(int row, const uint8_t* pixels, int length) {
-    out_.push_back(static_cast<uint8_t>(row <= kAbsoluteTopRows && row > top_ ? row : row - top_));
+  void Put(int row, int delta, const uint8_t* pixels, int length) {
+    out_.push_back(static_cast<uint8_t>(delta));
     out_.push_back(static_cast<uint8_t>(length));
     // Each post's spare bytes repeat its first and last pixel (an empty
     // post's are 0).

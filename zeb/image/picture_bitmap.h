@@ -24,9 +24,10 @@ IndexedBitmap FlatToBitmap(const uint8_t* lump, int32_t size);
 // offsets, 247 transparent: each post a run of other colours, at most 254
 // rows long, spare bytes copying its first and last pixel, columns one after
 // another. Pixels beyond rows count as 247. Pictures taller than 254 rows
-// place their lower posts by the tall-patch rule (zeb/view/picture_format.h),
-// posts above row 254 ending there. Sizes are limited to 1..kMaxPictureSide;
-// a width or height below 1 gives a picture without columns.
+// place their posts below row 253 by the tall-patch rule
+// (zeb/view/picture_format.h), as deutex writes them. Sizes are limited to
+// 1..kMaxPictureSide; a width or height below 1 gives a picture without
+// columns.
 std::vector<uint8_t> EncodePicture(const PixelRows& rows, int width, int height, int16_t left, int16_t top);
 // The top-left 64 x 64 square of rows as a flat, 247 beyond rows.
 std::vector<uint8_t> EncodeFlat(const PixelRows& rows);
