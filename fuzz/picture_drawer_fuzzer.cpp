@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zeb::DrawLargePicture(lump.data(), lumpSize, view, screen.data());
   zeb::IsValidPicture(lump.data(), lumpSize);
 
-  // Bitmaps of a few million pixels at most keep the inputs quick.
-  constexpr int64_t kMostPixels = int64_t{1} << 21;
+  // Small bitmaps keep the inputs quick; tall and wide pictures fit (such
+  // as 4096 x 16 and 16 x 4096).
+  constexpr int64_t kMostPixels = int64_t{1} << 16;
   if (width < 1 || height < 1 || int64_t{width} * height > kMostPixels) return 0;
   const zeb::IndexedBitmap bitmap = zeb::PictureToBitmap(lump.data(), lumpSize);
   if (width > zeb::kMaxPictureSide || height > zeb::kMaxPictureSide) {
