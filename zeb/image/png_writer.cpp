@@ -4,19 +4,19 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
+#include "zeb/image/png_reader.h"
+#include "zeb/image/wad_palette.h"
 #include "zeb/platform/big_endian.h"
 #include "zeb/platform/vga_size.h"
 
 namespace zeb {
 
 namespace {
-
-constexpr int kBitmapWidth = platform::kVgaWidth;
-constexpr int kBitmapHeight = platform::kVgaHeight;
 
 [[noreturn]] void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
@@ -34,9 +34,9 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
   png_set_write_fn(png, out, AppendBytes, FlushNothing);
   // Run-length matches only: what a picture's rows repeat are mostly runs
   // of one colour, and this takes half the time of the default search for
-  // files 5% larger (Freedoom's sprites). The smaller state suits pictures
-  // of at most 64,000 pixels and, allocated afresh for every file, costs
-  // less to get.
+  // files 5% larger (Freedoom's sprites). The smaller state suits the
+  // pictures of the game, mostly far below 64,000 pixels, and, allocated
+  // afresh for every file, costs less to get.
   png_set_compression_strategy(png, Z_RLE);
   png_set_compression_mem_level(png, 4);
   png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
@@ -58,7 +58,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
     platform::StoreBe32(offsets + 4, static_cast<uint32_t>(p.top));
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("grAb"), offsets, sizeof offsets);
   }
-  for (int y = 0; y < p.height; ++y) png_write_row(png, bitmap + y * kBitmapWidth);
+  for (int y = 0; y < p.height; ++y) png_write_row(png, bitmap + static_cast<ptrdiff_t>(y) * p.stride);
   png_write_end(png, info);
   return true;
 }
@@ -76,8 +76,8 @@ bool IsPngName(const char* name) {
 
 bool EncodePng(const uint8_t* bitmap, const PngPicture& picture, std::vector<uint8_t>& out) {
   out.clear();
-  if (picture.width < 1 || picture.width > kBitmapWidth || picture.height < 1 || picture.height > kBitmapHeight ||
-      picture.palette == nullptr)
+  if (picture.width < 1 || picture.width > kPngMaxSide || picture.height < 1 || picture.height > kPngMaxSide ||
+      picture.stride < picture.width || picture.palette == nullptr)
     return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

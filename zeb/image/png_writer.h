@@ -1,5 +1,5 @@
 // The PNG export: an 8-bit indexed PNG of the top-left rectangle of a
-// 320 x 200 bitmap, in the palette the WAD holds. A picture (not
+// bitmap, in the palette the WAD holds. A picture (not
 // a flat) also gets index 247 transparent (tRNS) and its offsets in a grAb
 // chunk, the convention of the Doom editing tools: two big-endian signed
 // 32-bit numbers, left then top.
@@ -11,10 +11,11 @@
 namespace zeb {
 
 struct PngPicture {
-  int width = 0, height = 0;        // 1..320 and 1..200
+  int width = 0, height = 0;        // 1..kPngMaxSide each
   const uint8_t* palette = nullptr;  // 768 values (0..255), written as they are
   bool isPicture = false;            // false for a flat: no tRNS, no grAb
   int16_t left = 0, top = 0;
+  int stride = 320;                  // bytes from one row of the bitmap to the next
 };
 
 // Whether an output name asks for a PNG: it ends in ".PNG" (any case).

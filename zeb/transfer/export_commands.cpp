@@ -12,6 +12,7 @@
 #include "zeb/browser/list_movement.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
+#include "zeb/image/picture_bitmap.h"
 #include "zeb/journal/open_wad_journal.h"
 #include "zeb/lumps/lump_kinds.h"
 #include "zeb/lumps/wad_read_ahead.h"
@@ -24,14 +25,12 @@
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
-#include "zeb/view/graphics.h"
 
 namespace zeb {
 
 namespace {
 
 constexpr int kMagenta = 5, kBlack = 0;
-constexpr uint8_t kBackground = 247;
 
 const WadDirEntry& Current() { return ResourceDirectory[static_cast<size_t>(CurrentEntry)]; }
 
@@ -48,18 +47,25 @@ bool RefusedAsOpenWad() {
   return true;
 }
 
-// The current picture into WorkBufferA at (0, 0), as DrawPicture draws it
-// from the open WAD, but read through the batch's read-ahead.
-void DrawCurrentPicture() {
-  static std::vector<uint8_t> lump;
+// The current picture (or flat) as a bitmap of its size, PictureSizeX x
+// PictureSizeY (a flat 64 x 64), 247 where it is transparent; read through
+// the batch's read-ahead.
+IndexedBitmap CurrentPictureBitmap() {
+  std::vector<uint8_t> lump;
   const int32_t offset = Current().offset;
-  if (!OpenWad || offset < 0) return;
-  int64_t size = WadLumpSizeAt(offset);
-  const int64_t rest = WadLength() - offset;
-  if (size > rest) size = rest > 0 ? rest : 0;
-  lump.resize(static_cast<size_t>(size));
-  const size_t got = ReadWad(offset, lump.size(), lump.data());
-  DrawPictureData(lump.data(), static_cast<int32_t>(got), 0, 0, 0, 0, 320, 200, WorkBufferA.data());
+  if (OpenWad && offset >= 0) {
+    int64_t size = WadLumpSizeAt(offset);
+    const int64_t rest = WadLength() - offset;
+    if (size > rest) size = rest > 0 ? rest : 0;
+    lump.resize(static_cast<size_t>(size));
+    lump.resize(ReadWad(offset, lump.size(), lump.data()));
+  }
+  const int32_t got = static_cast<int32_t>(lump.size());
+  if (GraphicKind == 2) return FlatToBitmap(lump.data(), got);
+  IndexedBitmap bitmap = PictureToBitmap(lump.data(), got, PictureSizeX, PictureSizeY);
+  // A picture too short for its header draws nothing.
+  if (bitmap.width == 0) bitmap = IndexedBitmap(PictureSizeX, PictureSizeY, kTransparentIndex);
+  return bitmap;
 }
 
 // What a PWAD batch owes the user: an "Error writing file!" for each lump
@@ -146,12 +152,10 @@ void ExportImage() {
     return;
   }
   if (RefusedAsOpenWad()) return;
-  // The writer takes the top-left PictureSizeX x PictureSizeY pixels: only
-  // they need the background under the picture.
-  const int columns = std::clamp<int>(PictureSizeX, 0, 320), rows = std::clamp<int>(PictureSizeY, 0, 200);
-  for (int y = 0; y < rows; ++y) std::fill_n(WorkBufferA.begin() + y * 320, columns, kBackground);
-  DrawCurrentPicture();
-  const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
+  const IndexedBitmap bitmap = CurrentPictureBitmap();
+  const bool written =
+      WriteImage(FirstFieldText, {RowsOf(bitmap), PictureSizeX, PictureSizeY, GraphicKind == 1, PictureXOffset,
+                                  PictureYOffset});
   RedrawDirectory();
   if (!written) ShowMessage(message::kErrorWriting);
 }

@@ -11,6 +11,7 @@
 #include "zeb/core/settings.h"
 #include "zeb/image/bitmap_to_picture.h"
 #include "zeb/image/image_readers.h"
+#include "zeb/image/picture_bitmap.h"
 #include "zeb/lumps/lump_kinds.h"
 #include "zeb/platform/temp_file_name.h"
 #include "zeb/sound/sound_files.h"
@@ -24,6 +25,7 @@
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
+#include "zeb/view/picture_format.h"
 
 namespace zeb {
 
@@ -31,7 +33,6 @@ namespace {
 
 constexpr int kMagenta = 5, kBlack = 0;
 constexpr int kF7 = 65, kF8 = 66;
-constexpr uint8_t kTransparent = 247;
 
 enum class Content { kPicture, kSound, kRaw };
 enum class Target { kIwad, kPwad, kRaw };
@@ -62,9 +63,9 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   if (target == Target::kPwad || !marked) {
     if (!AskNumber(39, 12, sizeX) || !AskNumber(61, 12, sizeY)) return false;
   }
-  // The picture builder's bitmap is 320 x 200.
-  sizeX = std::clamp<int16_t>(sizeX, 1, 320);
-  sizeY = std::clamp<int16_t>(sizeY, 1, 200);
+  // Pictures are at most 4096 a side, as the PNG import takes them.
+  sizeX = std::clamp<int16_t>(sizeX, 1, kMaxPictureSide);
+  sizeY = std::clamp<int16_t>(sizeY, 1, kMaxPictureSide);
   if (!offsetsFromFile && PictureXOffset > 0 && PictureYOffset > 0) {
     offsetX = static_cast<int16_t>(sizeX / 2 - 1);
     offsetY = static_cast<int16_t>(sizeY - 5);
@@ -75,35 +76,22 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   return true;
 }
 
-// "ZEB.TMP" created afresh and empty; false when that cannot be done.
-bool EmptyTempFile() {
-  auto file = DosFile::Open(platform::kTempFileName, "wb");
-  return file && file->Close();
-}
-
-int64_t TempFileLength() {
-  auto file = DosFile::Open(platform::kTempFileName, "rb");
-  return file ? file->Length() : 0;
-}
-
 // Builds "ZEB.TMP" from the picture file named by FirstFieldText (a PNG is
-// already read); the message to show when that fails, or 0.
+// already read), the whole file at its own size; the message to show when
+// that fails, or 0.
 int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY, const PngInfile& png) {
   SetField(SelectedFileName, FirstFieldText);
   const char reader = png.state == PngInfile::State::kRead ? 'n' : ReaderLetter(SelectedFileName, 'g', 'p');
   if (reader == 0) return message::kErrorReading;
-  // What the file does not cover stays transparent.
-  std::fill(WorkBufferA.begin(), WorkBufferA.end(), kTransparent);
-  const int read = reader == 'n' ? TakePngPixels(png) : reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
-  if (read < 0) return message::kErrorReading;
-  // The picture builder reports nothing: an old "ZEB.TMP" must not pass for
-  // the new picture. It is emptied first, and what the builder writes is
-  // never empty. (Deleted instead, the name would be missing, and looking
-  // for it in another case reads the whole folder, for every picture of a
-  // batch.)
-  if (!EmptyTempFile()) return message::kErrorWriting;
-  BitmapToPicture(sizeX, sizeY, offsetX, offsetY);
-  return TempFileLength() > 0 ? 0 : message::kErrorWriting;
+  IndexedBitmap read;
+  const int result = reader == 'n' ? 0 : reader == 'g' ? ReadGifImage(SelectedFileName, read)
+                                                       : ReadPcxImage(SelectedFileName, read);
+  if (result < 0) return message::kErrorReading;
+  // What the file does not cover is transparent.
+  const PixelRows rows = RowsOf(reader == 'n' ? png.bitmap : read);
+  const std::vector<uint8_t> lump =
+      GraphicKind == 2 ? EncodeFlat(rows) : EncodePicture(rows, sizeX, sizeY, offsetX, offsetY);
+  return WritePictureFile(platform::kTempFileName, lump) ? 0 : message::kErrorWriting;
 }
 
 // Builds "ZEB.TMP" from the sound file named by FirstFieldText; the message

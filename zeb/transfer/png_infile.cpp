@@ -2,20 +2,21 @@
 
 #include <algorithm>
 
+#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
 #include "zeb/image/wad_palette.h"
 #include "zeb/lumps/lump_kinds.h"
 #include "zeb/transfer/transfer_dialogs.h"
+#include "zeb/view/picture_format.h"
 
 namespace zeb {
 
 PngInfile ReadPngInfile(const char* name) {
   PngInfile png;
   if (!IsPngFile(name)) return png;
-  png.bitmap.assign(kWorkBufferSize, kPngTransparentIndex);
   const Palette8 palette = WadPalette();
-  const bool read = ReadPngFile(name, png.bitmap.data(), palette.data(), GraphicKind == 1, png.facts) == 0;
+  const bool read = ReadPngImage(name, png.bitmap, palette.data(), GraphicKind == 1, png.facts) == 0;
   png.state = read ? PngInfile::State::kRead : PngInfile::State::kUnreadable;
   return png;
 }
@@ -28,21 +29,22 @@ std::vector<std::string> PngNotes(const PngInfile& png, const char* name, bool p
   if (f.damagedTransparency) lines.push_back("tRNS chunk damaged (bad CRC), not used.");
   if (picture && f.OffsetsClamped()) {
     lines.push_back("grAb offsets out of range:");
-    lines.push_back("(" + std::to_string(f.storedLeft) + ", " + std::to_string(f.storedTop) + ")");
-    lines.push_back("taken as (" + std::to_string(f.left) + ", " + std::to_string(f.top) + ").");
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about a
+    // literal + std::string at -O3.
+    std::string stored = "(";
+    stored += std::to_string(f.storedLeft) + ", " + std::to_string(f.storedTop) + ")";
+    std::string taken = "taken as (";
+    taken += std::to_string(f.left) + ", " + std::to_string(f.top) + ").";
+    lines.push_back(stored);
+    lines.push_back(taken);
   }
   if (!lines.empty()) lines.insert(lines.begin(), std::string(name) + ":");
   return lines;
 }
 
-int TakePngPixels(const PngInfile& png) {
-  std::copy(png.bitmap.begin(), png.bitmap.end(), WorkBufferA.begin());
-  return 0;
-}
-
 void ProposePngNumbers(const PngInfile& png, int16_t& sizeX, int16_t& sizeY, int16_t& offsetX, int16_t& offsetY) {
-  sizeX = static_cast<int16_t>(std::clamp(png.facts.width, 1, 320));
-  sizeY = static_cast<int16_t>(std::clamp(png.facts.height, 1, 200));
+  sizeX = static_cast<int16_t>(std::clamp(png.facts.width, 1, kMaxPictureSide));
+  sizeY = static_cast<int16_t>(std::clamp(png.facts.height, 1, kMaxPictureSide));
   if (png.facts.hasOffsets) {
     offsetX = png.facts.left;
     offsetY = png.facts.top;
