@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/vga_size.h"
 #include "zeb/view/picture_format.h"
 
 namespace zeb {
@@ -15,8 +16,8 @@ constexpr int kFlatSide = 64;
 constexpr int kLongestPost = 254;
 // The drawer's own 320 x 200 area, which a picture drawn for the export
 // covered before it was drawn at its own size.
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
+constexpr int kScreenWidth = platform::kVgaWidth;
+constexpr int kScreenHeight = platform::kVgaHeight;
 
 void PutLe16(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>(value));

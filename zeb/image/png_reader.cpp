@@ -19,8 +19,8 @@ namespace zeb {
 namespace {
 
 // The 320 x 200 bitmap of ReadPngFile.
-constexpr int kWorkWidth = 320;
-constexpr int kWorkHeight = 200;
+constexpr int kWorkWidth = platform::kVgaWidth;
+constexpr int kWorkHeight = platform::kVgaHeight;
 // Ancillary chunks other than grAb are skipped unread; these bound what one
 // may cost even so.
 constexpr png_alloc_size_t kChunkBytesLimit = 64 * 1024;

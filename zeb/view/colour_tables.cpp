@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "zeb/platform/graphics_teletype.h"
+#include "zeb/platform/vga_size.h"
 
 namespace zeb {
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = platform::kVgaWidth;
+constexpr int kHeight = platform::kVgaHeight;
 constexpr int kTextColumns = 40;
 constexpr int kGlyphSide = 8;
 // The colour maps' rows lie between the title row and the two rows below.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zeb/core/settings.h"
+#include "zeb/platform/vga_size.h"
 #include "zeb/ui/modes.h"
 #include "zeb/view/graphics.h"
 #include "zeb/view/picture_format.h"
@@ -11,8 +12,8 @@ namespace zeb {
 
 namespace {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
+constexpr int kScreenWidth = platform::kVgaWidth;
+constexpr int kScreenHeight = platform::kVgaHeight;
 
 bool Framed() { return Settings[kWindowAndRealPalette] == 2 && !TextureViewMode; }
 
