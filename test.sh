@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-# Includes that run up the folders' layers (listed, not yet failing).
-tools/check_layers.py --report-only
+# No include may run up the folders' layers.
+tools/check_layers.py
 jobs=$(nproc)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_BENCH=OFF >/dev/null
 cmake --build build/test -j"$jobs"
