@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zeb {
 
@@ -17,5 +18,14 @@ void AddFlats();
 // Writes OpenWad without its unused bytes to "ZEB.TMP". 1 when written, -1
 // when stopped.
 int16_t CleanWad();
+
+// -x: the resources of the WAD in OpenWad (named wadName) into folder, in
+// deutex's layout with its wadinfo.txt. Writes only files that do not
+// exist yet. False after a failure, which it has printed.
+bool ExtractWadToFolder(const std::string& wadName, const std::string& folder);
+// -build: the WAD that the folder of wadinfo lists, into "ZEB.TMP", which
+// then takes output's name. False after a failure, which it has printed;
+// then no output is left.
+bool BuildWadFromFolder(const std::string& wadinfo, const std::string& output);
 
 }  // namespace zeb

@@ -31,9 +31,6 @@ struct ProgramEnd {};
 // DOS's file list size; the list grows past it when a folder holds more.
 constexpr size_t kFileListEntries = 1500;
 
-// The IWADs the browser looks for, in this order.
-constexpr const char* kIwadNames[] = {"DOOM2.WAD", "DOOM.WAD", "HERETIC.WAD"};
-
 // What the process returns; a failure sets it before the run ends.
 ExitStatus exitStatus = kExitDone;
 
@@ -49,6 +46,11 @@ void PrintHelp() {
       "                          both directories.\n"
       "                          Note: You must add this PWAD when starting!\n");
   pc.ConsoleWrite(" ZEB -restore             Restores your IWAD after merging.\n");
+  pc.ConsoleWrite(
+      " ZEB -x wadfile.wad [dir] Write a WAD's resources into a folder (deutex's\n"
+      "                          layout: wadinfo.txt, PNG, WAV, MIDI, text).\n"
+      " ZEB -build wadinfo.txt out.wad\n"
+      "                          Build a WAD from such a folder.\n");
   pc.ConsoleWrite(
       " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
       "parameters.\n");
@@ -137,6 +139,22 @@ void RunBatchAdd(const std::string* name, bool sprites) {
   ReplaceWithTemp(*name);
 }
 
+void RunBatchExtract(const std::string* name, const std::string* folder) {
+  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
+  OpenWad = DosFile::Open(*name, "rb");
+  if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
+  if (!ExtractWadToFolder(*name, folder != nullptr ? *folder : ".")) exitStatus = kExitFailed;
+}
+
+void RunBatchBuild(const std::string* wadinfo, const std::string* output) {
+  if (!NameAccepted(wadinfo)) Stop("\360 Invalid input file.\n", kExitUsage);
+  // The WAD is built as "ZEB.TMP": that cannot be the output too.
+  if (!NameAccepted(output) || batch::SameFile(*output, batch::kTempName))
+    Stop("\360 Invalid output file.\n", kExitUsage);
+  if (!platform::DosFileExists(*wadinfo)) Stop("\360 Error reading input file.\n", kExitNoWad);
+  if (!BuildWadFromFolder(*wadinfo, *output)) exitStatus = kExitFailed;
+}
+
 void OpenGivenFile(const std::string* name) {
   if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb");
@@ -167,6 +185,15 @@ bool ScanCommandLine(const std::vector<std::string>& arguments) {
     }
     if (option == "-as" || option == "-af") {
       RunBatchAdd(name, option == "-as");
+      return true;
+    }
+    const std::string* second = i + 2 < arguments.size() ? &arguments[i + 2] : nullptr;
+    if (option == "-x") {
+      RunBatchExtract(name, second);
+      return true;
+    }
+    if (option == "-build") {
+      RunBatchBuild(name, second);
       return true;
     }
     if (option == "-file") {
@@ -340,7 +367,7 @@ bool ReachesBrowser(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return true;
   for (const std::string& option : arguments) {
     if (option == "-?" || option == "-restore" || option == "-merge" || option == "-c" || option == "-as" ||
-        option == "-af")
+        option == "-af" || option == "-x" || option == "-build")
       return false;
     if (option == "-file") return true;
   }

@@ -32,6 +32,9 @@ void AllocateWorkBuffers();
 // Releases the four work buffers (the DOS shell does around the shell).
 void ReleaseWorkBuffers();
 
+// The IWADs the program looks for in the current folder, in this order.
+inline constexpr const char* kIwadNames[] = {"DOOM2.WAD", "DOOM.WAD", "HERETIC.WAD"};
+
 // Opens DOOM2.WAD, DOOM.WAD or HERETIC.WAD ("rb+") as OpenWad; false if none.
 bool SearchIwad();
 

@@ -89,6 +89,7 @@ struct DecodedRows {
   ChunkCheck check;
   bool indexed = false;
   size_t rowBytes = 0;
+  int maxRows = kBitmapHeight;  // rows kept at most; the rest are read and dropped
   int keptRows = 0;
   std::vector<uint8_t> rows;     // the first keptRows rows
   std::vector<uint8_t> scratch;  // where the rows below the bitmap go
@@ -182,7 +183,7 @@ bool DecodeRows(png_structp png, png_infop info, DecodedRows* out) {
   out->rowBytes = png_get_rowbytes(png, info);
   if (out->rowBytes != static_cast<size_t>(width) * (out->indexed ? 1 : 4)) png_error(png, "unexpected layout");
 
-  out->keptRows = static_cast<int>(std::min<png_uint_32>(height, kBitmapHeight));
+  out->keptRows = static_cast<int>(std::min<png_uint_32>(height, static_cast<png_uint_32>(out->maxRows)));
   out->rows.assign(out->rowBytes * static_cast<size_t>(out->keptRows), 0);
   out->scratch.assign(out->rowBytes, 0);
   // An interlaced image fills every row once per pass.
@@ -236,9 +237,11 @@ bool IsGamePalette(const DecodedRows& decoded, const uint8_t* palette) {
   return true;
 }
 
-void MapIntoBitmap(const DecodedRows& decoded, const uint8_t* palette, bool picture, uint8_t* bitmap) {
+// Into bitmap, rows stride bytes apart, at most maxColumns of each row.
+void MapIntoBitmap(const DecodedRows& decoded, const uint8_t* palette, bool picture, uint8_t* bitmap, int stride,
+                   int maxColumns) {
   NearestGameColour nearest(palette, picture);
-  const int columns = std::min(decoded.facts->width, kBitmapWidth);
+  const int columns = std::min(decoded.facts->width, maxColumns);
   if (decoded.indexed) {
     const bool game = IsGamePalette(decoded, palette);
     uint8_t index[256];
@@ -251,15 +254,16 @@ void MapIntoBitmap(const DecodedRows& decoded, const uint8_t* palette, bool pict
     }
     for (int y = 0; y < decoded.keptRows; ++y) {
       const uint8_t* row = decoded.rows.data() + y * decoded.rowBytes;
-      for (int x = 0; x < columns; ++x) bitmap[y * kBitmapWidth + x] = index[row[x]];
+      uint8_t* into = bitmap + static_cast<size_t>(y) * stride;
+      for (int x = 0; x < columns; ++x) into[x] = index[row[x]];
     }
     return;
   }
   for (int y = 0; y < decoded.keptRows; ++y) {
     const uint8_t* pixel = decoded.rows.data() + y * decoded.rowBytes;
+    uint8_t* into = bitmap + static_cast<size_t>(y) * stride;
     for (int x = 0; x < columns; ++x, pixel += 4)
-      bitmap[y * kBitmapWidth + x] =
-          pixel[3] < kOpaqueFrom ? kPngTransparentIndex : nearest(pixel[0], pixel[1], pixel[2]);
+      into[x] = pixel[3] < kOpaqueFrom ? kPngTransparentIndex : nearest(pixel[0], pixel[1], pixel[2]);
   }
 }
 
@@ -271,19 +275,41 @@ bool IsPngFile(const char* name) {
   return file && file->Read(head, sizeof head) == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
-int ReadPngFile(const char* name, uint8_t* bitmap, const uint8_t* palette, bool picture, PngFacts& facts) {
+namespace {
+
+// The file's rows, at most maxRows of them; false when it cannot be opened or
+// is no intact PNG.
+bool DecodeFile(const char* name, int maxRows, DecodedRows& decoded, PngFacts& facts) {
   facts = PngFacts{};
   auto file = DosFile::Open(name, "rb");
-  if (!file) return -1;
-  DecodedRows decoded;
+  if (!file) return false;
   decoded.file = file.get();
   decoded.facts = &facts;
+  decoded.maxRows = maxRows;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   const bool read = info != nullptr && DecodeRows(png, info, &decoded);
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-  if (!read) return -1;
-  MapIntoBitmap(decoded, palette, picture, bitmap);
+  decoded.file = nullptr;
+  return read;
+}
+
+}  // namespace
+
+int ReadPngFile(const char* name, uint8_t* bitmap, const uint8_t* palette, bool picture, PngFacts& facts) {
+  DecodedRows decoded;
+  if (!DecodeFile(name, kBitmapHeight, decoded, facts)) return -1;
+  MapIntoBitmap(decoded, palette, picture, bitmap, kBitmapWidth, kBitmapWidth);
+  return 0;
+}
+
+int ReadPngImage(const char* name, const uint8_t* palette, bool picture, PngImage& image) {
+  DecodedRows decoded;
+  image.pixels.clear();
+  if (!DecodeFile(name, kPngMaxSide, decoded, image.facts)) return -1;
+  const int width = image.facts.width, height = image.facts.height;
+  image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kPngTransparentIndex);
+  MapIntoBitmap(decoded, palette, picture, image.pixels.data(), width, width);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zeb {
 
@@ -38,5 +39,13 @@ bool IsPngFile(const char* name);
 // opened or is no intact PNG (damaged, cut off, larger than kPngMaxSide,
 // a critical chunk with a bad CRC).
 int ReadPngFile(const char* name, uint8_t* bitmap, const uint8_t* palette, bool picture, PngFacts& facts);
+
+// A whole PNG in memory of its own.
+struct PngImage {
+  PngFacts facts;                // facts.width x facts.height
+  std::vector<uint8_t> pixels;  // row by row, game palette indices
+};
+// The same decoding into image, whatever the file's size up to kPngMaxSide.
+int ReadPngImage(const char* name, const uint8_t* palette, bool picture, PngImage& image);
 
 }  // namespace zeb

@@ -9,6 +9,7 @@
 #include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/png_palette.h"
+#include "zeb/image/png_reader.h"
 #include "zeb/image/wad_palette.h"
 #include "zeb/ui/line_editor.h"
 
@@ -35,7 +36,8 @@ void StoreBe32(uint8_t* at, int32_t value) {
 
 // Everything libpng may leave by longjmp happens here, where no local has a
 // destructor.
-bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPicture& p, std::vector<uint8_t>* out) {
+bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, int stride, const PngPicture& p,
+            std::vector<uint8_t>* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, AppendBytes, FlushNothing);
   // Run-length matches only: what a picture's rows repeat are mostly runs
@@ -50,7 +52,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
   png_color colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = {p.palette[i * 3], p.palette[i * 3 + 1], p.palette[i * 3 + 2]};
   png_set_PLTE(png, info, colours, 256);
-  if (p.isPicture) {
+  if (p.isPicture || p.flatTransparency) {
     // Entries after the last one listed are opaque, so 248 are enough.
     png_byte alpha[kPngTransparentIndex + 1];
     std::memset(alpha, 255, sizeof alpha);
@@ -64,7 +66,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
     StoreBe32(offsets + 4, p.top);
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("grAb"), offsets, sizeof offsets);
   }
-  for (int y = 0; y < p.height; ++y) png_write_row(png, bitmap + y * kBitmapWidth);
+  for (int y = 0; y < p.height; ++y) png_write_row(png, bitmap + static_cast<size_t>(y) * stride);
   png_write_end(png, info);
   return true;
 }
@@ -82,12 +84,18 @@ bool IsPngName(const char* name) {
 
 bool EncodePng(const uint8_t* bitmap, const PngPicture& picture, std::vector<uint8_t>& out) {
   out.clear();
-  if (picture.width < 1 || picture.width > kBitmapWidth || picture.height < 1 || picture.height > kBitmapHeight ||
-      picture.palette == nullptr)
+  if (picture.width > kBitmapWidth || picture.height > kBitmapHeight) return false;
+  return EncodePngImage(bitmap, kBitmapWidth, picture, out);
+}
+
+bool EncodePngImage(const uint8_t* pixels, int stride, const PngPicture& picture, std::vector<uint8_t>& out) {
+  out.clear();
+  if (picture.width < 1 || picture.width > kPngMaxSide || picture.height < 1 || picture.height > kPngMaxSide ||
+      stride < picture.width || picture.palette == nullptr)
     return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  const bool encoded = info != nullptr && Encode(png, info, bitmap, picture, &out);
+  const bool encoded = info != nullptr && Encode(png, info, pixels, stride, picture, &out);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   return encoded;
 }

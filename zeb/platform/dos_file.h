@@ -132,5 +132,14 @@ std::string DosGetEnvironment(const std::string& variable);
 // Reads a whole file that is to become a lump: false when it cannot be
 // opened or read, is empty, or is larger than a lump's signed 32-bit size.
 bool ReadFileForLump(const std::string& name, std::vector<uint8_t>& bytes);
+// The same, an empty file included.
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
+
+// Creates a file that does not exist yet (under any case of its name) with
+// the given bytes: false when one exists, or when it cannot be written
+// completely, and then nothing of it is left. Links are not followed.
+bool DosWriteNewFile(const std::string& name, const void* bytes, size_t size);
+// Creates a folder unless there is one; true when there is one afterwards.
+bool DosMakeDirectory(const std::string& name);
 
 }  // namespace zeb::platform
