@@ -57,13 +57,12 @@ struct Setup {
     fs::create_symlink(kFreedoom2, dir / "deutex" / "doom2.wad");
     // PNG, WAV, "Put marked to ONE PWad" YES.
     WriteFile(dir / "zeb" / "ZEB.CFG", {3, 1, 1, 0, 0, 1, 2, 1, 1, 0, 0});
-    // The search to S_START, one step down, one SPACE per sprite, F3, the
-    // key for PUNGB0's message (no picture to ZEB), ESC.
+    // The search to S_START, one step down, one SPACE per sprite, F3, ESC.
     Bytes keys;
     for (char c : std::string("s_start")) keys.push_back(static_cast<uint8_t>(c));
     keys.insert(keys.end(), {0, 80});
     keys.insert(keys.end(), static_cast<size_t>(sprites), ' ');
-    keys.insert(keys.end(), {0, 61, 13, 27});
+    keys.insert(keys.end(), {0, 61, 27});
     WriteFile(dir / "export.keys", keys);
   }
   ~Setup() {

@@ -91,7 +91,8 @@ struct Setup {
         ++sprites;
         const uint32_t at = U32(wad, directory + 16 * i);
         const int width = wad[at] | wad[at + 1] << 8, height = wad[at + 2] | wad[at + 3] << 8;
-        pictures += width >= 1 && width <= 320 && height >= 1 && height <= 200;
+        // Every sprite of Freedoom within this size is a whole picture.
+        pictures += width >= 1 && width <= 4096 && height >= 1 && height <= 4096;
       }
       if (text == "S_START") inside = true;
     }

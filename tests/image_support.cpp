@@ -11,6 +11,7 @@
 #include "zeb/core/settings.h"
 #include "zeb/core/startup.h"
 #include "zeb/core/wad_directory.h"
+#include "zeb/view/picture_format.h"
 
 namespace zeb::testing {
 
@@ -43,7 +44,7 @@ void LoadWad(const char* wad) {
   GraphicKind = 0;
 }
 
-std::vector<GraphicLump> GraphicLumps() {
+std::vector<GraphicLump> GraphicLumps(bool withLarge) {
   std::vector<GraphicLump> lumps;
   for (int i = 0; i < EntryCount; ++i) {
     const WadDirEntry& entry = ResourceDirectory[i];
@@ -63,6 +64,11 @@ std::vector<GraphicLump> GraphicLumps() {
       lumps.push_back({i, entry.name, entry.offset, entry.size, 2});
     else if (picture)
       lumps.push_back({i, entry.name, entry.offset, entry.size, 1});
+    else if (withLarge && width >= 1 && width <= kMaxPictureSide && height >= 1 && height <= kMaxPictureSide) {
+      const std::vector<uint8_t> bytes = LumpBytes(i);
+      if (IsValidPicture(bytes.data(), static_cast<int64_t>(bytes.size())))
+        lumps.push_back({i, entry.name, entry.offset, entry.size, 1});
+    }
   }
   return lumps;
 }

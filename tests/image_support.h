@@ -29,8 +29,9 @@ struct GraphicLump {
   int kind;  // 1 picture, 2 flat
 };
 // The lumps of the open WAD that the classification calls graphics: first
-// two words 1..320 and 1..200 with a size above 0, or a size of 4096/4160.
-std::vector<GraphicLump> GraphicLumps();
+// two words 1..320 and 1..200 with a size above 0, or a size of 4096/4160;
+// withLarge adds the whole pictures up to 4096 x 4096 beyond those.
+std::vector<GraphicLump> GraphicLumps(bool withLarge = false);
 // Entry index of a name, or -1.
 int FindLump(const std::string& name);
 // The lump's bytes.

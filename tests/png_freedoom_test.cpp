@@ -15,6 +15,7 @@
 #include "tests/png_support.h"
 #include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/image/picture_bitmap.h"
 #include "zeb/view/graphics.h"
 #include "zeb/view/palettes.h"
 
@@ -48,7 +49,8 @@ struct Drawn {
   Bytes pixels;  // width x height, 247 where the picture is transparent
 };
 
-// A picture (or flat) drawn the way the export draws it.
+// A picture (or flat) drawn the way the export draws it: at (0, 0) on the
+// screen-sized bitmap, or, larger than that, at its own size.
 Drawn DrawLump(const uint8_t* lump, int32_t size, int kind) {
   Drawn drawn;
   std::vector<uint8_t> bitmap(64000, 247);
@@ -61,6 +63,10 @@ Drawn DrawLump(const uint8_t* lump, int32_t size, int kind) {
     drawn.height = lump[2] | lump[3] << 8;
     drawn.left = static_cast<int16_t>(lump[4] | lump[5] << 8);
     drawn.top = static_cast<int16_t>(lump[6] | lump[7] << 8);
+    if (drawn.width > 320 || drawn.height > 200) {
+      drawn.pixels = PictureToBitmap(lump, size).pixels;
+      return drawn;
+    }
   }
   for (int y = 0; y < drawn.height; ++y)
     drawn.pixels.insert(drawn.pixels.end(), bitmap.begin() + y * 320, bitmap.begin() + y * 320 + drawn.width);
@@ -73,10 +79,9 @@ void MarkAllSprites(Driver& driver) {
 }
 
 // One F8 over the marked sprites into spr.wad: the PWAD's name, the two
-// size prompts of each picture, the key for PUNGB0's message (345 pixels
-// wide, no picture to ZEB).
+// size prompts of each picture (PUNGB0, 345 pixels wide, among them).
 void ImportMarkedSprites(Driver& driver) {
-  driver.Extended(kF8).Keys("spr.wad\r").Keys(std::string(2 * (kSprites - 1) + 1, '\r'));
+  driver.Extended(kF8).Keys("spr.wad\r").Keys(std::string(2 * kSprites, '\r'));
 }
 
 // Every sprite of spr.wad has the pixels and offsets of Freedoom's own; the
@@ -92,7 +97,6 @@ std::vector<std::string> SpritesThatDiffer(const ScratchDir& dir, int& compared)
   const int first = FindLump("S_START") + 1;
   for (int i = first; i < first + kSprites; ++i) {
     const std::string name = ResourceDirectory[i].name;
-    if (name == "PUNGB0") continue;
     const Bytes original = LumpBytes(i);
     const Bytes& back = lumps[name];
     const Drawn a = DrawLump(original.data(), static_cast<int32_t>(original.size()), 1);
@@ -101,13 +105,13 @@ std::vector<std::string> SpritesThatDiffer(const ScratchDir& dir, int& compared)
       differ.push_back(name);
     ++compared;
   }
-  EXPECT_EQ(parsed.count, kSprites - 1);
+  EXPECT_EQ(parsed.count, kSprites);
   return differ;
 }
 
 // One F8 over every marked sprite brings the files in the folder back into
-// one PWAD; every sprite but the one that is no picture must come back as
-// Freedoom has it, pixels and offsets.
+// one PWAD; every sprite must come back as Freedoom has it, pixels and
+// offsets.
 void ImportAllSpritesAndCompare(const ScratchDir& dir) {
   {
     Driver driver(dir);
@@ -117,7 +121,7 @@ void ImportAllSpritesAndCompare(const ScratchDir& dir) {
   }
   int compared = 0;
   const std::vector<std::string> differ = SpritesThatDiffer(dir, compared);
-  EXPECT_EQ(compared, kSprites - 1);
+  EXPECT_EQ(compared, kSprites);
   EXPECT_TRUE(differ.empty()) << differ.size() << " differ, the first " << (differ.empty() ? "" : differ.front());
 }
 
@@ -205,7 +209,7 @@ Changed DeutexBuildsTheExports(const ScratchDir& dir, const std::map<std::string
 
 TEST(PngFreedoomTest, EveryPictureAndFlatGoesOutAndSpritesComeBackWithTheirOffsets) {
   LoadWad(kFreedoom2);
-  const std::vector<GraphicLump> graphics = GraphicLumps();
+  const std::vector<GraphicLump> graphics = GraphicLumps(true);
   const int entries = EntryCount;
   // The last lump of each name is the one whose file stays.
   std::map<std::string, GraphicLump> byFile;

@@ -1,6 +1,7 @@
 // Round trips on Freedoom through the export and import keys, checked with
 // outside readers: PIL for the pictures, deutex for the sprites that come
-// back through a PWAD, sox for the sounds.
+// back through a PWAD (PUNGB0, 345 pixels wide, among them), sox for the
+// sounds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "tests/image_support.h"
 #include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
+#include "zeb/image/picture_bitmap.h"
 #include "zeb/sound/sound_codecs.h"
 #include "zeb/view/graphics.h"
 
@@ -69,19 +71,18 @@ TEST(FreedoomTransferTest, EverySpriteGoesOutAsGifAndPcxAndComesBackThroughOnePw
   {
     Driver driver(dir);
     MarkAllSprites(driver);
-    // One F3 for all; PUNGB0 (345 pixels wide) is no picture and gets the
-    // message, which takes one key.
-    driver.Extended(61).Key(13);
+    // One F3 for all, PUNGB0 (345 pixels wide) too.
+    driver.Extended(61);
     // One F8 for all: the PWAD's name, then the two size prompts for each
-    // picture and the key for the message.
-    driver.Extended(66).Keys("spr.wad\r").Keys(std::string(2 * (kSprites - 1) + 1, '\r'));
+    // picture.
+    driver.Extended(66).Keys("spr.wad\r").Keys(std::string(2 * kSprites, '\r'));
     driver.Run();
   }
   WriteConfig(dir, 2);
   {
     Driver driver(dir);
     MarkAllSprites(driver);
-    driver.Extended(61).Key(13);
+    driver.Extended(61);
     driver.Run();
   }
 
@@ -89,24 +90,16 @@ TEST(FreedoomTransferTest, EverySpriteGoesOutAsGifAndPcxAndComesBackThroughOnePw
   DecodeAllWithPil(dir);
   LoadWad(kFreedoom2);
   const int first = FindLump("S_START") + 1;
-  std::vector<uint8_t> bitmap(64000);
   int checked = 0;
   for (int i = first; i < first + kSprites; ++i) {
     const WadDirEntry& entry = ResourceDirectory[i];
-    if (std::string(entry.name) == "PUNGB0") {
-      EXPECT_FALSE(fs::exists(dir / "PUNGB0.GIF"));
-      continue;
-    }
-    std::fill(bitmap.begin(), bitmap.end(), 247);
-    GraphicKind = 1;
-    DrawPicture(entry.offset, 0, 0, 0, 0, 320, 200, bitmap.data());
-    const Bytes head = LumpBytes(i);
-    const int width = head[0] | head[1] << 8, height = head[2] | head[3] << 8;
+    // The picture at its own size, 247 where it is transparent.
+    const Bytes lump = LumpBytes(i);
+    const IndexedBitmap bitmap = PictureToBitmap(lump.data(), static_cast<int32_t>(lump.size()));
     Bytes expected(4);
-    expected[0] = static_cast<uint8_t>(width), expected[1] = static_cast<uint8_t>(width >> 8);
-    expected[2] = static_cast<uint8_t>(height), expected[3] = static_cast<uint8_t>(height >> 8);
-    for (int y = 0; y < height; ++y)
-      expected.insert(expected.end(), bitmap.begin() + y * 320, bitmap.begin() + y * 320 + width);
+    expected[0] = static_cast<uint8_t>(bitmap.width), expected[1] = static_cast<uint8_t>(bitmap.width >> 8);
+    expected[2] = static_cast<uint8_t>(bitmap.height), expected[3] = static_cast<uint8_t>(bitmap.height >> 8);
+    expected.insert(expected.end(), bitmap.pixels.begin(), bitmap.pixels.end());
     for (const char* extension : {".GIF", ".PCX"}) {
       const std::string file = FileNameOf(entry.name) + extension + ".idx";
       ASSERT_TRUE(fs::exists(dir / file)) << file;
@@ -114,12 +107,12 @@ TEST(FreedoomTransferTest, EverySpriteGoesOutAsGifAndPcxAndComesBackThroughOnePw
     }
     ++checked;
   }
-  EXPECT_EQ(checked, kSprites - 1);
+  EXPECT_EQ(checked, kSprites);
 
   // deutex extracts the same pixels from the PWAD as from Freedoom itself.
   Bytes pwad = dir.Read("SPR.WAD");
   const TestWad parsed = ParseWad(pwad);
-  ASSERT_EQ(parsed.count, kSprites);  // S_START and every picture
+  ASSERT_EQ(parsed.count, kSprites + 1);  // S_START and every picture
   std::vector<TestLump> lumps;
   for (const TestRecord& record : parsed.records) lumps.push_back({record.name, LumpData(pwad, record)});
   lumps.push_back({"S_END", {}});
@@ -153,8 +146,7 @@ print("same", same, "differ", differ, "missing", missing, "extra", len(os.listdi
 )";
   const std::string report =
       Python(dir, kCompare, {(dir / "mine" / "sprites").string(), (dir / "theirs" / "sprites").string()});
-  EXPECT_NE(report.find("same 1460 differ 0 missing 1 extra 0"), std::string::npos) << report;
-  EXPECT_NE(report.find("missing pungb0"), std::string::npos) << report;
+  EXPECT_NE(report.find("same 1461 differ 0 missing 0 extra 0"), std::string::npos) << report;
 }
 
 TEST(FreedoomTransferTest, SoundsGoOutAsWavAndVocAndWavComesBackByteForByte) {

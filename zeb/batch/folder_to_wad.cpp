@@ -22,7 +22,7 @@
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/core/startup.h"
-#include "zeb/image/picture_codec.h"
+#include "zeb/image/picture_bitmap.h"
 #include "zeb/image/png_reader.h"
 #include "zeb/image/wad_palette.h"
 #include "zeb/platform/little_endian.h"
@@ -291,23 +291,23 @@ class Builder {
     return false;
   }
 
-  bool AddPicture(const Source& source, std::vector<uint8_t>& lump) {
+  bool AddPicture(const Source& source) {
     const bool flat = source.line.section == FolderSection::kFlats;
-    if (ReadPngImage(source.path.c_str(), palette_.data(), !flat, png_) != 0)
+    PngFacts facts;
+    if (ReadPngImage(source.path.c_str(), png_, palette_.data(), !flat, facts) != 0)
       return LineFault(source.line.line, source.shown + " is no PNG that can be read");
-    const int width = png_.facts.width, height = png_.facts.height;
+    const int width = png_.width, height = png_.height;
     if (flat) return Add(source.line.name, png_.pixels);
     int16_t left = 0, top = 0;
     batch::DefaultOffsets(source.line.section, width, height, left, top);
     if (source.line.hasOffsets) {
       left = source.line.left;
       top = source.line.top;
-    } else if (png_.facts.hasOffsets) {
-      left = png_.facts.left;
-      top = png_.facts.top;
+    } else if (facts.hasOffsets) {
+      left = facts.left;
+      top = facts.top;
     }
-    EncodePicture(png_.pixels.data(), width, width, height, left, top, kDeutexPostRows, lump);
-    return Add(source.line.name, lump);
+    return Add(source.line.name, EncodePicture(RowsOf(png_), width, height, left, top, kDeutexLongestPost));
   }
 
   bool AddSound(const Source& source, std::vector<uint8_t>& bytes) {
@@ -357,7 +357,7 @@ class Builder {
       case FolderSection::kGraphics:
       case FolderSection::kSprites:
       case FolderSection::kPatches:
-      case FolderSection::kFlats: return AddPicture(source, bytes_);
+      case FolderSection::kFlats: return AddPicture(source);
       default: break;
     }
     if (!ReadSource(source, bytes_)) return false;
@@ -417,7 +417,7 @@ class Builder {
   std::map<size_t, const char*> startsBefore_, endsAfter_;
   PwadWriter* writer_ = nullptr;
   bool writeFailed_ = false;
-  PngImage png_;
+  IndexedBitmap png_;
   std::vector<uint8_t> bytes_;
 };
 

@@ -18,7 +18,7 @@
 #include "zeb/batch/progress_line.h"
 #include "zeb/batch/wadinfo.h"
 #include "zeb/core/globals.h"
-#include "zeb/image/picture_codec.h"
+#include "zeb/image/picture_bitmap.h"
 #include "zeb/image/png_writer.h"
 #include "zeb/image/wad_palette.h"
 #include "zeb/music/midi_to_mus.h"
@@ -28,6 +28,7 @@
 #include "zeb/sound/speaker_text.h"
 #include "zeb/texture/texture_text.h"
 #include "zeb/transfer/pwad_writer.h"
+#include "zeb/view/picture_format.h"
 
 namespace zeb {
 
@@ -79,12 +80,12 @@ bool NamedNoPicture(const std::string& name) {
 // The side of a flat of size bytes: 64 wide, or square where the size is
 // the square of a power of two from 64 on (the high-resolution flats).
 bool FlatSides(size_t size, int& width, int& height) {
-  for (int side = 64; side <= kPictureMaxSide; side *= 2)
+  for (int side = 64; side <= kMaxPictureSide; side *= 2)
     if (size == static_cast<size_t>(side) * side) {
       width = height = side;
       return true;
     }
-  if (size == 0 || size % 64 != 0 || size / 64 > kPictureMaxSide) return false;
+  if (size == 0 || size % 64 != 0 || size / 64 > kMaxPictureSide) return false;
   width = 64;
   height = static_cast<int>(size / 64);
   return true;
@@ -112,22 +113,44 @@ bool IsExactSpeakerSound(const Lump& lump) {
   return again.size() == lump.size && std::equal(again.begin(), again.end(), lump.data);
 }
 
-// Whether a picture lump's bytes are all the picture's: the header, the
-// column table and the columns, nothing behind the last one.
-bool WhollyPicture(const Lump& lump, const PictureBitmap& picture) {
-  size_t end = 8 + 4 * static_cast<size_t>(picture.width);
-  for (int x = 0; x < picture.width; ++x) {
-    size_t at = lump.data[8 + 4 * x] | lump.data[9 + 4 * x] << 8 | lump.data[10 + 4 * x] << 16 |
-                static_cast<size_t>(lump.data[11 + 4 * x]) << 24;
-    while (lump.data[at] != 0xFF) at += 4 + lump.data[at + 1];
-    end = std::max(end, at + 1);
-  }
-  return end == lump.size;
+bool IsPicture(const Lump& lump) {
+  return !lump.cut && lump.size <= INT32_MAX && IsValidPicture(lump.data, static_cast<int64_t>(lump.size));
 }
 
-bool ReencodesExactly(const Lump& lump, const PictureBitmap& picture) {
-  std::vector<uint8_t> again;
-  EncodePicture(picture, kDeutexPostRows, again);
+// A whole picture's bitmap, at its own size, and its offsets.
+struct Picture {
+  IndexedBitmap bitmap;
+  int16_t left = 0, top = 0;
+};
+Picture DecodePicture(const Lump& lump) {
+  Picture picture;
+  picture.bitmap = PictureToBitmap(lump.data, static_cast<int32_t>(lump.size));
+  picture.left = static_cast<int16_t>(platform::LoadLe16(lump.data + 4));
+  picture.top = static_cast<int16_t>(platform::LoadLe16(lump.data + 6));
+  return picture;
+}
+
+// Whether a picture lump's bytes are all the picture's: the header, the
+// column table and the columns, nothing behind the last one.
+bool WhollyPicture(const Lump& lump) {
+  const int width = PictureWidth(lump.data);
+  int64_t end = kPictureHeaderBytes + 4 * int64_t{width};
+  const bool tall = IsTallPicture(PictureHeight(lump.data));
+  for (int x = 0; x < width; ++x) {
+    const int64_t start = ColumnStart(lump.data, static_cast<int64_t>(lump.size), x);
+    PostWalker walker(lump.data, static_cast<int64_t>(lump.size), start, tall);
+    Post post;
+    int64_t at = start;
+    while (walker.Next(post)) at = post.pixels - lump.data + post.length + 1;
+    end = std::max(end, at + 1);
+  }
+  return end == static_cast<int64_t>(lump.size);
+}
+
+bool ReencodesExactly(const Lump& lump, const Picture& picture) {
+  const std::vector<uint8_t> again = EncodePicture(RowsOf(picture.bitmap), picture.bitmap.width,
+                                                   picture.bitmap.height, picture.left, picture.top,
+                                                   kDeutexLongestPost);
   return again.size() == lump.size && std::equal(again.begin(), again.end(), lump.data);
 }
 
@@ -255,9 +278,8 @@ class Planner {
         return;
       }
     }
-    PictureBitmap picture;
-    if (!lump.cut && space_->section != FolderSection::kFlats && DecodePicture(lump.data, lump.size, picture)) {
-      AddPicture(i, space_->section, picture);
+    if (space_->section != FolderSection::kFlats && IsPicture(lump)) {
+      AddPicture(i, space_->section, DecodePicture(lump));
       return;
     }
     Add(i, FolderSection::kLumps, FileKind::kBytes);
@@ -293,19 +315,18 @@ class Planner {
       Add(i, FolderSection::kSounds, FileKind::kSpeaker, ".txt");
       return;
     }
-    PictureBitmap picture;
-    if (DecodePicture(lump.data, lump.size, picture) && WhollyPicture(lump, picture)) {
-      AddPicture(i, FolderSection::kGraphics, picture);
+    if (IsPicture(lump) && WhollyPicture(lump)) {
+      AddPicture(i, FolderSection::kGraphics, DecodePicture(lump));
       return;
     }
     Add(i, FolderSection::kLumps, FileKind::kBytes);
   }
 
-  void AddPicture(size_t i, FolderSection section, const PictureBitmap& picture) {
+  void AddPicture(size_t i, FolderSection section, const Picture& picture) {
     Planned& planned = Add(i, section, FileKind::kPicture, ".png");
     planned.exact = ReencodesExactly(lumps_[i], picture);
     int16_t left = 0, top = 0;
-    batch::DefaultOffsets(section, picture.width, picture.height, left, top);
+    batch::DefaultOffsets(section, picture.bitmap.width, picture.bitmap.height, left, top);
     // Patches, like deutex's, name offsets only where they are not the usual.
     planned.line.hasOffsets = section != FolderSection::kPatches || picture.left != left || picture.top != top;
     planned.line.left = picture.left;
@@ -401,19 +422,20 @@ bool FileBytes(const Planned& planned, const Lump& lump, const Palette8& palette
       png.height = planned.height;
       png.palette = palette.data();
       png.flatTransparency = true;
-      return EncodePngImage(lump.data, planned.width, png, bytes);
+      png.stride = planned.width;
+      return EncodePng(lump.data, png, bytes);
     }
     case FileKind::kPicture: {
-      PictureBitmap picture;
-      if (!DecodePicture(lump.data, lump.size, picture)) return false;
+      const Picture picture = DecodePicture(lump);
       PngPicture png;
-      png.width = picture.width;
-      png.height = picture.height;
+      png.width = picture.bitmap.width;
+      png.height = picture.bitmap.height;
+      png.stride = picture.bitmap.width;
       png.palette = palette.data();
       png.isPicture = true;
       png.left = picture.left;
       png.top = picture.top;
-      return EncodePngImage(picture.pixels.data(), picture.width, png, bytes);
+      return EncodePng(picture.bitmap.pixels.data(), png, bytes);
     }
   }
   return false;

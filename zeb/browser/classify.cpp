@@ -1,6 +1,8 @@
 #include "zeb/browser/classify.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "zeb/browser/demo_description.h"
 #include "zeb/core/globals.h"
@@ -8,6 +10,7 @@
 #include "zeb/ui/screen.h"
 #include "zeb/platform/little_endian.h"
 #include "zeb/transfer/wad_read_ahead.h"
+#include "zeb/view/picture_format.h"
 
 namespace zeb {
 
@@ -79,22 +82,50 @@ bool IsLevelData(const char* name) {
   return false;
 }
 
+// Whether an entry that is no graphic by its first words alone is a
+// picture larger than 320 x 200: up to kMaxPictureSide a side, and whole
+// (zeb/view/picture_format.h). The column table is looked at first, so
+// that only a lump that begins like a picture is read in full.
+bool IsLargePicture(const WadDirEntry& entry) {
+  if (PictureSizeX < 1 || PictureSizeX > kMaxPictureSide || PictureSizeY < 1 || PictureSizeY > kMaxPictureSide)
+    return false;
+  const int64_t tableEnd = kPictureHeaderBytes + 4 * int64_t{PictureSizeX};
+  if (entry.size < tableEnd) return false;
+  // Kept from entry to entry: the cursor moves over the same lumps again.
+  static std::vector<uint8_t> lump;
+  lump.resize(static_cast<size_t>(tableEnd));
+  if (ReadWad(entry.offset, lump.size(), lump.data()) != lump.size()) return false;
+  for (int64_t at = kPictureHeaderBytes; at < tableEnd; at += 4) {
+    const int64_t start = platform::LoadLe32(lump.data() + at);
+    if (start < tableEnd || start >= entry.size) return false;
+  }
+  lump.resize(static_cast<size_t>(entry.size));
+  const size_t rest = lump.size() - static_cast<size_t>(tableEnd);
+  if (ReadWad(entry.offset + tableEnd, rest, lump.data() + tableEnd) != rest) return false;
+  return IsValidPicture(lump.data(), static_cast<int64_t>(lump.size()));
+}
+
 // Returns true when the entry is a picture or a flat.
 bool ClassifyGraphic(const WadDirEntry& entry) {
   // 4160 bytes is a flat with a 64-byte tail, as some WADs store them.
   const int32_t size = entry.size == 4160 ? 4096 : entry.size;
   const bool pictureSize = InPictureRange(PictureSizeX, PictureSizeY);
-  if (!(pictureSize && size != 0) && size != 4096) return false;
+  if (!(pictureSize && size != 0) && size != 4096 && !IsLargePicture(entry)) return false;
 
   if (size == 4096 && !pictureSize) {
     PictureSizeX = 64;
     PictureSizeY = 64;
   }
   WriteType("Graphic Resource [");
-  PutNumber3(45, 8, 0, 7, PictureSizeX);
-  PutText(48, 8, 0, 7, ",");
-  PutNumber3(49, 8, 0, 7, PictureSizeY);
-  PutText(52, 8, 0, 7, "]");
+  if (PictureSizeX < 1000 && PictureSizeY < 1000) {
+    PutNumber3(45, 8, 0, 7, PictureSizeX);
+    PutText(48, 8, 0, 7, ",");
+    PutNumber3(49, 8, 0, 7, PictureSizeY);
+    PutText(52, 8, 0, 7, "]");
+  } else {
+    // Four digits do not fit the fields: the numbers as they come.
+    PutText(45, 8, 0, 7, (std::to_string(PictureSizeX) + "," + std::to_string(PictureSizeY) + "]").c_str());
+  }
   if (size == 4096 && PictureSizeX == 64 && PictureSizeY == 64) {
     WriteUsage("Floor/Ceiling");
     GraphicKind = 2;

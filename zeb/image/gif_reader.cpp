@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -6,13 +8,12 @@
 #include "zeb/core/globals.h"
 #include "zeb/image/image_readers.h"
 #include "zeb/ui/line_editor.h"
+#include "zeb/view/picture_format.h"
 
 namespace zeb {
 
 namespace {
 
-constexpr int kBitmapWidth = 320;
-constexpr int kBitmapHeight = 200;
 constexpr int kTableSize = 4096;
 
 // The four passes of an interlaced image (GIF89a, appendix E) and, last,
@@ -35,6 +36,9 @@ struct GifReader {
   int imageWidth = 0;
   int imageHeight = 0;
   int pass = kLastPass;  // of an interlaced image; the last pass is every row in order
+  // Where the pixels go, cut to its size.
+  uint8_t* target = nullptr;
+  int targetStride = 0, targetWidth = 0, targetHeight = 0;
   uint8_t stack[kTableSize + 2] = {};
   uint8_t suffix[kTableSize] = {};
   uint16_t prefix[kTableSize] = {};
@@ -111,13 +115,12 @@ class CodeReader {
 
 int PutGifLine(const uint8_t* pixels, int count) {
   GifReader& gif = Reader();
-  uint8_t* bitmap = WorkBufferA.size() >= kWorkBufferSize ? WorkBufferA.data() : nullptr;
   while (count > 0 && gif.row < gif.imageHeight) {
     int take = gif.imageWidth - gif.column < count ? gif.imageWidth - gif.column : count;
-    // The bitmap is 320 x 200; larger images are cut to it.
-    if (bitmap != nullptr && gif.row < kBitmapHeight && gif.column < kBitmapWidth) {
-      int visible = gif.column + take <= kBitmapWidth ? take : kBitmapWidth - gif.column;
-      std::memcpy(bitmap + gif.row * kBitmapWidth + gif.column, pixels, visible);
+    // Larger images are cut to the target.
+    if (gif.target != nullptr && gif.row < gif.targetHeight && gif.column < gif.targetWidth) {
+      int visible = gif.column + take <= gif.targetWidth ? take : gif.targetWidth - gif.column;
+      std::memcpy(gif.target + static_cast<ptrdiff_t>(gif.row) * gif.targetStride + gif.column, pixels, visible);
     }
     pixels += take;
     count -= take;
@@ -244,12 +247,17 @@ int GifLzwDecode(int lineWidth) {
   return 0;
 }
 
-int ReadGifFile() {
+namespace {
+
+// Reads the named GIF into WorkBufferA, or with whole into a bitmap of the
+// image's own size.
+int ReadGif(const char* name, IndexedBitmap* whole) {
   GifReader& gif = Reader();
   gif.column = 0;
   gif.row = 0;
   gif.pass = kLastPass;
-  gif.file = DosFile::Open(SelectedFileName, "rb");
+  gif.target = nullptr;
+  gif.file = DosFile::Open(name, "rb");
   if (!gif.file) return -1;
   int result = -1;
   // Signature, screen descriptor and a 256-colour table, then the blocks
@@ -269,10 +277,34 @@ int ReadGifFile() {
       gif.imageWidth = descriptor[4] | descriptor[5] << 8;
       gif.imageHeight = descriptor[6] | descriptor[7] << 8;
       gif.pass = descriptor[8] & kInterlaced ? 0 : kLastPass;
+      if (whole != nullptr) {
+        *whole = IndexedBitmap(std::min(gif.imageWidth, kMaxPictureSide), std::min(gif.imageHeight, kMaxPictureSide),
+                               kTransparentIndex);
+        gif.target = whole->pixels.data();
+        gif.targetStride = gif.targetWidth = whole->width;
+        gif.targetHeight = whole->height;
+      } else if (const PixelRows rows = WorkBufferRows(); rows.pixels != nullptr) {
+        gif.target = WorkBufferA.data();
+        gif.targetStride = rows.stride;
+        gif.targetWidth = rows.width;
+        gif.targetHeight = rows.height;
+      }
       result = GifLzwDecode(gif.imageWidth);
     }
   }
   gif.file.reset();
+  gif.target = nullptr;
+  return result;
+}
+
+}  // namespace
+
+int ReadGifFile() { return ReadGif(SelectedFileName, nullptr); }
+
+int ReadGifImage(const char* name, IndexedBitmap& bitmap) {
+  bitmap = IndexedBitmap();
+  const int result = ReadGif(name, &bitmap);
+  if (result < 0) bitmap = IndexedBitmap();
   return result;
 }
 

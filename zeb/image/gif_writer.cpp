@@ -282,6 +282,11 @@ int GifCreate(int width, int height, int colourCount, const uint8_t* colourMap, 
 
 int GifWriteImage(int width, int height, int left, int top, bool interlaced, int localColourCount,
                   const uint8_t* localColourMap) {
+  return GifWriteRows(WorkBufferRows(), width, height, left, top, interlaced, localColourCount, localColourMap);
+}
+
+int GifWriteRows(const PixelRows& source, int width, int height, int left, int top, bool interlaced,
+                 int localColourCount, const uint8_t* localColourMap) {
   GifOutput& gif = Output();
   if (!gif.open) return -1;
 
@@ -306,8 +311,6 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
   static const int kFirstRow[5] = {0, 4, 2, 1, 0};
   static const int kRowStep[5] = {8, 8, 4, 2, 1};
   const uint8_t mask = static_cast<uint8_t>((1 << gif.tableBits) - 1);
-  const uint8_t* bitmap = WorkBufferA.data();
-  const bool bitmapWhole = WorkBufferA.size() >= kWorkBufferSize;
   const int rows = height > 0 ? height : 0;
   const int columns = width > 0 ? width : 0;
   std::vector<uint8_t> row;
@@ -318,13 +321,13 @@ int GifWriteImage(int width, int height, int left, int top, bool interlaced, int
       ++pass;
       y = kFirstRow[pass];
     }
-    // The bitmap holds 320 x 200 pixels; anything beyond it is written as 0.
-    const int inside = bitmapWhole && y < 200 ? std::min(columns, 320) : 0;
+    // Pixels beyond the source are written as 0.
+    const int inside = y < source.height ? std::min(columns, source.width) : 0;
     if (inside == columns && mask == 0xFF) {
-      encoder.Encode(bitmap + y * 320, columns);
+      encoder.Encode(source.Row(y), columns);
     } else {
       row.assign(static_cast<size_t>(columns), 0);
-      for (int x = 0; x < inside; ++x) row[x] = bitmap[y * 320 + x] & mask;
+      for (int x = 0; x < inside; ++x) row[x] = source.Row(y)[x] & mask;
       encoder.Encode(row.data(), columns);
     }
     y += kRowStep[pass];

@@ -1,8 +1,11 @@
 // A GIF87a writer with its own LZW encoder. One file at a time: GifCreate,
-// any number of GifWriteImage, GifClose. Pixels come from WorkBufferA.
+// any number of GifWriteImage (pixels from WorkBufferA) or GifWriteRows,
+// GifClose.
 #pragma once
 
 #include <cstdint>
+
+#include "zeb/image/indexed_bitmap.h"
 
 namespace zeb {
 
@@ -21,6 +24,10 @@ int GifCreate(int width, int height, int colourCount, const uint8_t* colourMap, 
 // A local colour count of 0 means no local table.
 int GifWriteImage(int width, int height, int left, int top, bool interlaced, int localColourCount,
                   const uint8_t* localColourMap);
+// The same with the pixels taken from source's top-left corner; those
+// beyond it are written as 0.
+int GifWriteRows(const PixelRows& source, int width, int height, int left, int top, bool interlaced,
+                 int localColourCount, const uint8_t* localColourMap);
 // 0; -1 without an open GIF; -3 when the trailer or data still buffered
 // cannot be written. The file is closed in any case.
 int GifClose();

@@ -1,12 +1,15 @@
 #include "zeb/image/image_export.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "zeb/browser/classify.h"
 #include "zeb/core/globals.h"
 #include "zeb/core/settings.h"
 #include "zeb/image/gif_writer.h"
 #include "zeb/image/png_writer.h"
+#include "zeb/image/wad_palette.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/view/palettes.h"
 #include "zeb/platform/little_endian.h"
@@ -28,54 +31,24 @@ void SetBackground(uint8_t green, uint8_t blue) {
   DoomPalette[kBackground * 3 + 2] = blue;
 }
 
-}  // namespace
-
-ImageFormat ImageFormatForName(const char* name) {
-  if (IsPngName(name)) return ImageFormat::kPng;
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (*c != '.') continue;
-    const char next = c[1];
-    if (next == 'g' || next == 'G') return ImageFormat::kGif;
-    if (next == 'p' || next == 'P') return ImageFormat::kPcx;
-  }
-  switch (Settings[kPrimaryGraphicFormat]) {
-    case 2: return ImageFormat::kPcx;
-    case 3: return ImageFormat::kPng;
-    default: return ImageFormat::kGif;
-  }
-}
-
-bool WriteImageFile(int width, int height) {
-  const ImageFormat format = ImageFormatForName(FirstFieldText);
-  // A PNG marks 247 transparent instead.
-  if (format == ImageFormat::kPng) return WritePngExport(width, height);
-  // The area the picture leaves uncovered is 247; cyan shows it in the file.
-  SetBackground(63, 63);
-  const bool written = format == ImageFormat::kGif ? WriteGifFile(width, height)
-                                                   : WritePcxFile(width, height, WorkBufferA.data());
-  uint8_t background = Settings[kWindowAndRealPalette] == 2 ? 63 : 0;
-  SetBackground(background, background);
-  return written;
-}
-
-bool WriteGifFile(int width, int height) {
+bool WriteGif(const char* name, const PixelRows& rows, int width, int height) {
   // BlackPalette serves as scratch for the scaled table and is black again after.
   for (int i = 0; i < 768; ++i) BlackPalette[i] = Scaled(DoomPalette[i]);
-  const int created = GifCreate(width, height, 256, BlackPalette, 0, FirstFieldText);
+  const int created = GifCreate(width, height, 256, BlackPalette, 0, name);
   bool written = created == 0;
   if (created == 0) {
-    written = GifWriteImage(width, height, 0, 0, false, 0, nullptr) == 0;
+    written = GifWriteRows(rows, width, height, 0, 0, false, 0, nullptr) == 0;
     written = GifClose() == 0 && written;
   }
   std::memset(BlackPalette, 0, sizeof BlackPalette);
   // A file that was created but not completely written is removed; one
   // that could not be created is not touched.
-  if (!written && (created == 0 || created == kGifHeaderNotWritten)) platform::DosDelete(FirstFieldText);
+  if (!written && (created == 0 || created == kGifHeaderNotWritten)) platform::DosDelete(name);
   return written;
 }
 
-bool WritePcxFile(int width, int height, const uint8_t* bitmap) {
-  auto file = DosFile::Open(FirstFieldText, "wb+");
+bool WritePcx(const char* name, const PixelRows& rows, int width, int height) {
+  auto file = DosFile::Open(name, "wb+");
   if (!file) return false;
   uint8_t header[128] = {};
   auto word = [&](int at, int value) { platform::StoreLe16(header + at, static_cast<uint32_t>(value)); };
@@ -95,11 +68,11 @@ bool WritePcxFile(int width, int height, const uint8_t* bitmap) {
   std::vector<uint8_t> encoded(static_cast<size_t>(columns) * 2);
   std::vector<uint8_t> padded;
   for (int y = 0; y < height && written; ++y) {
-    // Pixels beyond the 320 x 200 bitmap are written as 0.
-    const uint8_t* row = bitmap + (y < 200 ? y * 320 : 0);
-    if (y >= 200 || columns > 320) {
+    // Pixels beyond the rows are written as 0.
+    const uint8_t* row = y < rows.height ? rows.Row(y) : nullptr;
+    if (row == nullptr || columns > rows.width) {
       padded.assign(static_cast<size_t>(columns), 0);
-      if (y < 200) std::memcpy(padded.data(), row, 320);
+      if (row != nullptr) std::memcpy(padded.data(), row, static_cast<size_t>(rows.width));
       row = padded.data();
     }
     uint8_t* out = encoded.data();
@@ -128,8 +101,71 @@ bool WritePcxFile(int width, int height, const uint8_t* bitmap) {
   written = written && file->Write(trailer, sizeof trailer) == sizeof trailer;
   written = file->Flush() && written;
   written = file->Close() && written;
-  if (!written) platform::DosDelete(FirstFieldText);
+  if (!written) platform::DosDelete(name);
   return written;
+}
+
+// In the open WAD's palette (WadPalette), 247 transparent in a picture.
+bool WritePngImage(const char* name, const ImageToWrite& image) {
+  const Palette8 palette = WadPalette();
+  PngPicture picture;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.palette = palette.data();
+  picture.isPicture = image.isPicture;
+  picture.left = image.left;
+  picture.top = image.top;
+  picture.stride = image.rows.stride;
+  // The encoder reads whole rows: a source smaller than the image is
+  // widened with 0, as the other formats write it.
+  if (image.rows.width >= image.width && image.rows.height >= image.height)
+    return WritePngFile(name, image.rows.pixels, picture);
+  IndexedBitmap whole(image.width, image.height, 0);
+  for (int y = 0; y < std::min(whole.height, image.rows.height); ++y)
+    std::memcpy(whole.Row(y), image.rows.Row(y), static_cast<size_t>(std::min(whole.width, image.rows.width)));
+  picture.stride = whole.width;
+  return WritePngFile(name, whole.pixels.data(), picture);
+}
+
+}  // namespace
+
+ImageFormat ImageFormatForName(const char* name) {
+  if (IsPngName(name)) return ImageFormat::kPng;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c != '.') continue;
+    const char next = c[1];
+    if (next == 'g' || next == 'G') return ImageFormat::kGif;
+    if (next == 'p' || next == 'P') return ImageFormat::kPcx;
+  }
+  switch (Settings[kPrimaryGraphicFormat]) {
+    case 2: return ImageFormat::kPcx;
+    case 3: return ImageFormat::kPng;
+    default: return ImageFormat::kGif;
+  }
+}
+
+bool WriteImage(const char* name, const ImageToWrite& image) {
+  const ImageFormat format = ImageFormatForName(name);
+  // A PNG marks 247 transparent instead.
+  if (format == ImageFormat::kPng) return WritePngImage(name, image);
+  // The area the picture leaves uncovered is 247; cyan shows it in the file.
+  SetBackground(63, 63);
+  const bool written = format == ImageFormat::kGif ? WriteGif(name, image.rows, image.width, image.height)
+                                                   : WritePcx(name, image.rows, image.width, image.height);
+  uint8_t background = Settings[kWindowAndRealPalette] == 2 ? 63 : 0;
+  SetBackground(background, background);
+  return written;
+}
+
+bool WriteImageFile(int width, int height) {
+  return WriteImage(FirstFieldText,
+                    {WorkBufferRows(), width, height, GraphicKind == 1, PictureXOffset, PictureYOffset});
+}
+
+bool WriteGifFile(int width, int height) { return WriteGif(FirstFieldText, WorkBufferRows(), width, height); }
+
+bool WritePcxFile(int width, int height, const uint8_t* bitmap) {
+  return WritePcx(FirstFieldText, PixelRows{bitmap, 320, 320, 200}, width, height);
 }
 
 }  // namespace zeb

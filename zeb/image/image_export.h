@@ -1,9 +1,11 @@
 // The image files of the picture export: GIF, PCX or PNG of the top-left
-// width x height rectangle of a 320 x 200 bitmap, GIF and PCX with the Doom
-// palette (PNG: zeb/image/png_writer.h).
+// width x height rectangle of a bitmap of any size, GIF and PCX with the
+// Doom palette (PNG: zeb/image/png_writer.h).
 #pragma once
 
 #include <cstdint>
+
+#include "zeb/image/indexed_bitmap.h"
 
 namespace zeb {
 
@@ -22,5 +24,20 @@ ImageFormat ImageFormatForName(const char* name);
 bool WriteImageFile(int width, int height);
 bool WriteGifFile(int width, int height);
 bool WritePcxFile(int width, int height, const uint8_t* bitmap);
+
+// What an image file is made of: the top-left width x height pixels of rows
+// (those beyond them written as 0) and, for a picture (not a flat), its
+// offsets, which a PNG keeps.
+struct ImageToWrite {
+  PixelRows rows;
+  int width = 0, height = 0;
+  bool isPicture = false;
+  int16_t left = 0, top = 0;
+};
+// The same writers for any bitmap, without the dialog's globals: the file
+// named in the format the name asks for. Sizes up to what each format holds
+// (65,535 a side for GIF and PCX, 4096 for PNG). False, with no file left,
+// as WriteImageFile.
+bool WriteImage(const char* name, const ImageToWrite& image);
 
 }  // namespace zeb

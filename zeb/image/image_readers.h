@@ -1,10 +1,12 @@
-// Readers of the user's GIF and PCX files into a 320 x 200 bitmap. Pixel
-// bytes are taken as game palette indices; the files' own palettes are not
-// read. Pixels beyond the bitmap are dropped, and pixels the file does not
-// cover keep what the bitmap held.
+// Readers of the user's GIF and PCX files into a 320 x 200 bitmap, or into
+// one of the image's own size. Pixel bytes are taken as game palette
+// indices; the files' own palettes are not read. Pixels beyond the bitmap
+// are dropped, and pixels the file does not cover keep what the bitmap held.
 #pragma once
 
 #include <cstdint>
+
+#include "zeb/image/indexed_bitmap.h"
 
 namespace zeb {
 
@@ -22,5 +24,12 @@ int ReadGifFile();
 int GifLzwDecode(int lineWidth);
 // Stores decoded pixels at the reader's column and row; always 0.
 int PutGifLine(const uint8_t* pixels, int count);
+
+// The named file into a bitmap of the image's own size (at most
+// kMaxPictureSide a side: pixels beyond are dropped), 247 where the file's
+// data do not reach; a PCX's rows beyond its header's height are kept too.
+// Results as above; an empty bitmap on failure.
+int ReadGifImage(const char* name, IndexedBitmap& bitmap);
+int ReadPcxImage(const char* name, IndexedBitmap& bitmap);
 
 }  // namespace zeb

@@ -16,8 +16,9 @@ namespace zeb {
 
 namespace {
 
-constexpr int kBitmapWidth = 320;
-constexpr int kBitmapHeight = 200;
+// The 320 x 200 bitmap of ReadPngFile.
+constexpr int kWorkWidth = 320;
+constexpr int kWorkHeight = 200;
 // Ancillary chunks other than grAb are skipped unread; these bound what one
 // may cost even so.
 constexpr png_alloc_size_t kChunkBytesLimit = 64 * 1024;
@@ -82,22 +83,92 @@ class ChunkCheck {
   bool damagedTransparency_ = false;
 };
 
-// What the libpng part of the decoding leaves for the colour mapping.
+// The game colour closest to a colour (squared distance in 8-bit RGB, the
+// lowest index on a tie): a colour of the palette keeps its own index.
+class NearestGameColour {
+ public:
+  NearestGameColour(const uint8_t* palette, bool picture) : skipTransparent_(picture) {
+    std::copy(palette, palette + 768, rgb_);
+  }
+  uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
+    const uint32_t key = static_cast<uint32_t>(r) << 16 | g << 8 | b;
+    if (auto known = found_.find(key); known != found_.end()) return known->second;
+    int best = -1, bestDistance = 0;
+    for (int i = 0; i < 256; ++i) {
+      if (skipTransparent_ && i == kPngTransparentIndex) continue;
+      const int dr = r - rgb_[i * 3], dg = g - rgb_[i * 3 + 1], db = b - rgb_[i * 3 + 2];
+      const int distance = dr * dr + dg * dg + db * db;
+      if (best < 0 || distance < bestDistance) best = i, bestDistance = distance;
+    }
+    found_.emplace(key, static_cast<uint8_t>(best));
+    return static_cast<uint8_t>(best);
+  }
+
+ private:
+  uint8_t rgb_[768];
+  bool skipTransparent_;
+  std::unordered_map<uint32_t, uint8_t> found_;
+};
+
+// Whether the file's palette is the game's, entry for entry: then its
+// indices stand. Entry 247 is left out, since its colour is only the
+// background of the screen the picture was shown on.
+bool IsGamePalette(const png_color* plte, int plteCount, const uint8_t* palette) {
+  for (int i = 0; i < plteCount; ++i) {
+    if (i == kPngTransparentIndex) continue;
+    const png_color& c = plte[i];
+    const int have[3] = {c.red, c.green, c.blue};
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(have[k] - palette[i * 3 + k]) > kPaletteTolerance) return false;
+  }
+  return true;
+}
+
+// What the libpng part of the decoding needs and leaves: the rows come out
+// as palette indices or as 8-bit RGBA and go into the bitmap as game
+// palette indices.
 struct DecodedRows {
   DosFile* file = nullptr;
   PngFacts* facts = nullptr;
   ChunkCheck check;
+  const uint8_t* palette = nullptr;  // the game's
+  NearestGameColour* nearest = nullptr;
+  IndexedBitmap* bitmap = nullptr;
   bool indexed = false;
   size_t rowBytes = 0;
-  int maxRows = kBitmapHeight;  // rows kept at most; the rest are read and dropped
-  int keptRows = 0;
-  std::vector<uint8_t> rows;     // the first keptRows rows
-  std::vector<uint8_t> scratch;  // where the rows below the bitmap go
+  std::vector<uint8_t> rows;  // every row of an interlaced image, else one
   png_color plte[256] = {};
   int plteCount = 0;
   png_byte alpha[256] = {};
   int alphaCount = 0;
+  uint8_t index[256] = {};  // an indexed file's entries as game indices
 };
+
+// One decoded row into the bitmap.
+void MapRow(DecodedRows& decoded, const uint8_t* row, int y) {
+  uint8_t* out = decoded.bitmap->Row(y);
+  const int columns = decoded.bitmap->width;
+  if (decoded.indexed) {
+    for (int x = 0; x < columns; ++x) out[x] = decoded.index[row[x]];
+    return;
+  }
+  NearestGameColour& nearest = *decoded.nearest;
+  for (int x = 0; x < columns; ++x, row += 4)
+    out[x] = row[3] < kOpaqueFrom ? kPngTransparentIndex : nearest(row[0], row[1], row[2]);
+}
+
+// An indexed file's entries as game indices: the same index where its
+// palette is the game's, else the nearest colour; transparent ones 247.
+void MapPalette(DecodedRows& decoded) {
+  const bool game = IsGamePalette(decoded.plte, decoded.plteCount, decoded.palette);
+  for (int i = 0; i < 256; ++i) {
+    const int alpha = i < decoded.alphaCount ? decoded.alpha[i] : 255;
+    const png_color colour = i < decoded.plteCount ? decoded.plte[i] : png_color{0, 0, 0};
+    decoded.index[i] = alpha < kOpaqueFrom ? kPngTransparentIndex
+                       : game             ? static_cast<uint8_t>(i)
+                                          : (*decoded.nearest)(colour.red, colour.green, colour.blue);
+  }
+}
 
 [[noreturn]] void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
@@ -182,89 +253,28 @@ bool DecodeRows(png_structp png, png_infop info, DecodedRows* out) {
   png_read_update_info(png, info);
   out->rowBytes = png_get_rowbytes(png, info);
   if (out->rowBytes != static_cast<size_t>(width) * (out->indexed ? 1 : 4)) png_error(png, "unexpected layout");
+  if (out->indexed) MapPalette(*out);
 
-  out->keptRows = static_cast<int>(std::min<png_uint_32>(height, static_cast<png_uint_32>(out->maxRows)));
-  out->rows.assign(out->rowBytes * static_cast<size_t>(out->keptRows), 0);
-  out->scratch.assign(out->rowBytes, 0);
-  // An interlaced image fills every row once per pass.
-  for (int pass = 0; pass < passes; ++pass)
+  // The libpng limits above keep width and height within kPngMaxSide.
+  *out->bitmap = IndexedBitmap(static_cast<int>(width), static_cast<int>(height), kPngTransparentIndex);
+  if (passes == 1) {
+    // Row by row: an RGBA file needs no more than one of its rows at a time.
+    out->rows.assign(out->rowBytes, 0);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, out->rows.data(), nullptr);
+      MapRow(*out, out->rows.data(), static_cast<int>(y));
+    }
+  } else {
+    // An interlaced image fills every row once per pass.
+    out->rows.assign(out->rowBytes * height, 0);
+    for (int pass = 0; pass < passes; ++pass)
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, out->rows.data() + y * out->rowBytes, nullptr);
     for (png_uint_32 y = 0; y < height; ++y)
-      png_read_row(png, static_cast<int>(y) < out->keptRows ? out->rows.data() + y * out->rowBytes : out->scratch.data(),
-                   nullptr);
+      MapRow(*out, out->rows.data() + y * out->rowBytes, static_cast<int>(y));
+  }
   // Also checks what follows the image, and finds a grAb placed after it.
   png_read_end(png, info);
   return true;
-}
-
-// The game colour closest to a colour (squared distance in 8-bit RGB, the
-// lowest index on a tie): a colour of the palette keeps its own index.
-class NearestGameColour {
- public:
-  NearestGameColour(const uint8_t* palette, bool picture) : skipTransparent_(picture) {
-    std::copy(palette, palette + 768, rgb_);
-  }
-  uint8_t operator()(uint8_t r, uint8_t g, uint8_t b) {
-    const uint32_t key = static_cast<uint32_t>(r) << 16 | g << 8 | b;
-    if (auto known = found_.find(key); known != found_.end()) return known->second;
-    int best = -1, bestDistance = 0;
-    for (int i = 0; i < 256; ++i) {
-      if (skipTransparent_ && i == kPngTransparentIndex) continue;
-      const int dr = r - rgb_[i * 3], dg = g - rgb_[i * 3 + 1], db = b - rgb_[i * 3 + 2];
-      const int distance = dr * dr + dg * dg + db * db;
-      if (best < 0 || distance < bestDistance) best = i, bestDistance = distance;
-    }
-    found_.emplace(key, static_cast<uint8_t>(best));
-    return static_cast<uint8_t>(best);
-  }
-
- private:
-  uint8_t rgb_[768];
-  bool skipTransparent_;
-  std::unordered_map<uint32_t, uint8_t> found_;
-};
-
-// Whether the file's palette is the game's, entry for entry: then its
-// indices stand. Entry 247 is left out, since its colour is only the
-// background of the screen the picture was shown on.
-bool IsGamePalette(const DecodedRows& decoded, const uint8_t* palette) {
-  for (int i = 0; i < decoded.plteCount; ++i) {
-    if (i == kPngTransparentIndex) continue;
-    const png_color& c = decoded.plte[i];
-    const int have[3] = {c.red, c.green, c.blue};
-    for (int k = 0; k < 3; ++k)
-      if (std::abs(have[k] - palette[i * 3 + k]) > kPaletteTolerance) return false;
-  }
-  return true;
-}
-
-// Into bitmap, rows stride bytes apart, at most maxColumns of each row.
-void MapIntoBitmap(const DecodedRows& decoded, const uint8_t* palette, bool picture, uint8_t* bitmap, int stride,
-                   int maxColumns) {
-  NearestGameColour nearest(palette, picture);
-  const int columns = std::min(decoded.facts->width, maxColumns);
-  if (decoded.indexed) {
-    const bool game = IsGamePalette(decoded, palette);
-    uint8_t index[256];
-    for (int i = 0; i < 256; ++i) {
-      const int alpha = i < decoded.alphaCount ? decoded.alpha[i] : 255;
-      const png_color colour = i < decoded.plteCount ? decoded.plte[i] : png_color{0, 0, 0};
-      index[i] = alpha < kOpaqueFrom ? kPngTransparentIndex
-                 : game             ? static_cast<uint8_t>(i)
-                                    : nearest(colour.red, colour.green, colour.blue);
-    }
-    for (int y = 0; y < decoded.keptRows; ++y) {
-      const uint8_t* row = decoded.rows.data() + y * decoded.rowBytes;
-      uint8_t* into = bitmap + static_cast<size_t>(y) * stride;
-      for (int x = 0; x < columns; ++x) into[x] = index[row[x]];
-    }
-    return;
-  }
-  for (int y = 0; y < decoded.keptRows; ++y) {
-    const uint8_t* pixel = decoded.rows.data() + y * decoded.rowBytes;
-    uint8_t* into = bitmap + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < columns; ++x, pixel += 4)
-      into[x] = pixel[3] < kOpaqueFrom ? kPngTransparentIndex : nearest(pixel[0], pixel[1], pixel[2]);
-  }
 }
 
 }  // namespace
@@ -275,41 +285,32 @@ bool IsPngFile(const char* name) {
   return file && file->Read(head, sizeof head) == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
-namespace {
-
-// The file's rows, at most maxRows of them; false when it cannot be opened or
-// is no intact PNG.
-bool DecodeFile(const char* name, int maxRows, DecodedRows& decoded, PngFacts& facts) {
+int ReadPngImage(const char* name, IndexedBitmap& bitmap, const uint8_t* palette, bool picture, PngFacts& facts) {
   facts = PngFacts{};
+  bitmap = IndexedBitmap();
   auto file = DosFile::Open(name, "rb");
-  if (!file) return false;
+  if (!file) return -1;
+  NearestGameColour nearest(palette, picture);
+  DecodedRows decoded;
   decoded.file = file.get();
   decoded.facts = &facts;
-  decoded.maxRows = maxRows;
+  decoded.palette = palette;
+  decoded.nearest = &nearest;
+  decoded.bitmap = &bitmap;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   const bool read = info != nullptr && DecodeRows(png, info, &decoded);
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-  decoded.file = nullptr;
-  return read;
+  if (read) return 0;
+  bitmap = IndexedBitmap();
+  return -1;
 }
-
-}  // namespace
 
 int ReadPngFile(const char* name, uint8_t* bitmap, const uint8_t* palette, bool picture, PngFacts& facts) {
-  DecodedRows decoded;
-  if (!DecodeFile(name, kBitmapHeight, decoded, facts)) return -1;
-  MapIntoBitmap(decoded, palette, picture, bitmap, kBitmapWidth, kBitmapWidth);
-  return 0;
-}
-
-int ReadPngImage(const char* name, const uint8_t* palette, bool picture, PngImage& image) {
-  DecodedRows decoded;
-  image.pixels.clear();
-  if (!DecodeFile(name, kPngMaxSide, decoded, image.facts)) return -1;
-  const int width = image.facts.width, height = image.facts.height;
-  image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kPngTransparentIndex);
-  MapIntoBitmap(decoded, palette, picture, image.pixels.data(), width, width);
+  IndexedBitmap image;
+  if (ReadPngImage(name, image, palette, picture, facts) != 0) return -1;
+  const int columns = std::min(image.width, kWorkWidth), rows = std::min(image.height, kWorkHeight);
+  for (int y = 0; y < rows; ++y) std::memcpy(bitmap + y * kWorkWidth, image.Row(y), static_cast<size_t>(columns));
   return 0;
 }
 

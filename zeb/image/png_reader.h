@@ -1,12 +1,13 @@
-// The reader of a user's PNG files into a 320 x 200 bitmap of game palette
-// indices, in any colour type an editor writes. An indexed PNG whose palette
+// The reader of a user's PNG files into a bitmap of game palette indices,
+// in any colour type an editor writes. An indexed PNG whose palette
 // is the game's keeps its indices; any other colour is mapped to the nearest
 // colour of the game palette, a colour of the palette to its own (lowest)
 // index. Transparent pixels become 247.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "zeb/image/indexed_bitmap.h"
 
 namespace zeb {
 
@@ -31,21 +32,16 @@ constexpr int kPngMaxSide = 4096;
 // Whether the named file begins with the PNG signature.
 bool IsPngFile(const char* name);
 
-// Decodes the PNG named into bitmap (320-byte rows, 64000 bytes): pixels
-// beyond 320 x 200 are dropped, pixels the file does not cover keep what the
-// bitmap held. palette is the game palette, 768 values of 8 bits (the
-// WAD's, WadPalette); for a picture index 247 is never chosen as a nearest
-// colour, since it means transparent. 0, or -1 when the file cannot be
+// Decodes the PNG named into bitmap, at the file's own size. palette is the
+// game palette, 768 values of 8 bits (the WAD's, WadPalette); for a picture
+// index 247 is never chosen as a nearest colour, since it means
+// transparent. 0, or -1 (and an empty bitmap) when the file cannot be
 // opened or is no intact PNG (damaged, cut off, larger than kPngMaxSide,
 // a critical chunk with a bad CRC).
+int ReadPngImage(const char* name, IndexedBitmap& bitmap, const uint8_t* palette, bool picture, PngFacts& facts);
+// The same into a 320 x 200 bitmap (320-byte rows, 64000 bytes): pixels
+// beyond it are dropped, pixels the file does not cover keep what the bitmap
+// held, and a file that cannot be read leaves it as it was.
 int ReadPngFile(const char* name, uint8_t* bitmap, const uint8_t* palette, bool picture, PngFacts& facts);
-
-// A whole PNG in memory of its own.
-struct PngImage {
-  PngFacts facts;                // facts.width x facts.height
-  std::vector<uint8_t> pixels;  // row by row, game palette indices
-};
-// The same decoding into image, whatever the file's size up to kPngMaxSide.
-int ReadPngImage(const char* name, const uint8_t* palette, bool picture, PngImage& image);
 
 }  // namespace zeb

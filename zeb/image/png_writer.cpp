@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 #include "zeb/browser/classify.h"
@@ -16,9 +17,6 @@
 namespace zeb {
 
 namespace {
-
-constexpr int kBitmapWidth = 320;
-constexpr int kBitmapHeight = 200;
 
 [[noreturn]] void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
@@ -36,15 +34,14 @@ void StoreBe32(uint8_t* at, int32_t value) {
 
 // Everything libpng may leave by longjmp happens here, where no local has a
 // destructor.
-bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, int stride, const PngPicture& p,
-            std::vector<uint8_t>* out) {
+bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPicture& p, std::vector<uint8_t>* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, AppendBytes, FlushNothing);
   // Run-length matches only: what a picture's rows repeat are mostly runs
   // of one colour, and this takes half the time of the default search for
-  // files 5% larger (Freedoom's sprites). The smaller state suits pictures
-  // of at most 64,000 pixels and, allocated afresh for every file, costs
-  // less to get.
+  // files 5% larger (Freedoom's sprites). The smaller state suits the
+  // pictures of the game, mostly far below 64,000 pixels, and, allocated
+  // afresh for every file, costs less to get.
   png_set_compression_strategy(png, Z_RLE);
   png_set_compression_mem_level(png, 4);
   png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
@@ -66,7 +63,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, int stride, 
     StoreBe32(offsets + 4, p.top);
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("grAb"), offsets, sizeof offsets);
   }
-  for (int y = 0; y < p.height; ++y) png_write_row(png, bitmap + static_cast<size_t>(y) * stride);
+  for (int y = 0; y < p.height; ++y) png_write_row(png, bitmap + static_cast<ptrdiff_t>(y) * p.stride);
   png_write_end(png, info);
   return true;
 }
@@ -84,18 +81,12 @@ bool IsPngName(const char* name) {
 
 bool EncodePng(const uint8_t* bitmap, const PngPicture& picture, std::vector<uint8_t>& out) {
   out.clear();
-  if (picture.width > kBitmapWidth || picture.height > kBitmapHeight) return false;
-  return EncodePngImage(bitmap, kBitmapWidth, picture, out);
-}
-
-bool EncodePngImage(const uint8_t* pixels, int stride, const PngPicture& picture, std::vector<uint8_t>& out) {
-  out.clear();
   if (picture.width < 1 || picture.width > kPngMaxSide || picture.height < 1 || picture.height > kPngMaxSide ||
-      stride < picture.width || picture.palette == nullptr)
+      picture.stride < picture.width || picture.palette == nullptr)
     return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  const bool encoded = info != nullptr && Encode(png, info, pixels, stride, picture, &out);
+  const bool encoded = info != nullptr && Encode(png, info, bitmap, picture, &out);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   return encoded;
 }

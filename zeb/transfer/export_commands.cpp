@@ -12,6 +12,7 @@
 #include "zeb/browser/dispatched_commands.h"
 #include "zeb/core/globals.h"
 #include "zeb/image/image_export.h"
+#include "zeb/image/picture_bitmap.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
@@ -21,7 +22,6 @@
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
-#include "zeb/view/graphics.h"
 
 namespace zeb {
 
@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kMagenta = 5, kBlack = 0;
 constexpr int16_t kErrorReading = 2, kErrorWriting = 3;
-constexpr uint8_t kBackground = 247;
 
 const WadDirEntry& Current() { return ResourceDirectory[static_cast<size_t>(CurrentEntry)]; }
 
@@ -46,18 +45,25 @@ bool RefusedAsOpenWad() {
   return true;
 }
 
-// The current picture into WorkBufferA at (0, 0), as DrawPicture draws it
-// from the open WAD, but read through the batch's read-ahead.
-void DrawCurrentPicture() {
-  static std::vector<uint8_t> lump;
+// The current picture (or flat) as a bitmap of its size, PictureSizeX x
+// PictureSizeY (a flat 64 x 64), 247 where it is transparent; read through
+// the batch's read-ahead.
+IndexedBitmap CurrentPictureBitmap() {
+  std::vector<uint8_t> lump;
   const int32_t offset = Current().offset;
-  if (!OpenWad || offset < 0) return;
-  int64_t size = WadLumpSizeAt(offset);
-  const int64_t rest = WadLength() - offset;
-  if (size > rest) size = rest > 0 ? rest : 0;
-  lump.resize(static_cast<size_t>(size));
-  const size_t got = ReadWad(offset, lump.size(), lump.data());
-  DrawPictureData(lump.data(), static_cast<int32_t>(got), 0, 0, 0, 0, 320, 200, WorkBufferA.data());
+  if (OpenWad && offset >= 0) {
+    int64_t size = WadLumpSizeAt(offset);
+    const int64_t rest = WadLength() - offset;
+    if (size > rest) size = rest > 0 ? rest : 0;
+    lump.resize(static_cast<size_t>(size));
+    lump.resize(ReadWad(offset, lump.size(), lump.data()));
+  }
+  const int32_t got = static_cast<int32_t>(lump.size());
+  if (GraphicKind == 2) return FlatToBitmap(lump.data(), got);
+  IndexedBitmap bitmap = PictureToBitmap(lump.data(), got, PictureSizeX, PictureSizeY);
+  // A picture too short for its header draws nothing.
+  if (bitmap.width == 0) bitmap = IndexedBitmap(PictureSizeX, PictureSizeY, kTransparentIndex);
+  return bitmap;
 }
 
 }  // namespace
@@ -126,12 +132,10 @@ void ExportImage() {
     return;
   }
   if (RefusedAsOpenWad()) return;
-  // The writer takes the top-left PictureSizeX x PictureSizeY pixels: only
-  // they need the background under the picture.
-  const int columns = std::clamp<int>(PictureSizeX, 0, 320), rows = std::clamp<int>(PictureSizeY, 0, 200);
-  for (int y = 0; y < rows; ++y) std::fill_n(WorkBufferA.begin() + y * 320, columns, kBackground);
-  DrawCurrentPicture();
-  const bool written = WriteImageFile(PictureSizeX, PictureSizeY);
+  const IndexedBitmap bitmap = CurrentPictureBitmap();
+  const bool written =
+      WriteImage(FirstFieldText, {RowsOf(bitmap), PictureSizeX, PictureSizeY, GraphicKind == 1, PictureXOffset,
+                                  PictureYOffset});
   RedrawDirectory();
   if (!written) ShowMessage(kErrorWriting);
 }

@@ -11,6 +11,7 @@
 #include "zeb/core/settings.h"
 #include "zeb/image/bitmap_to_picture.h"
 #include "zeb/image/image_readers.h"
+#include "zeb/image/picture_bitmap.h"
 #include "zeb/sound/sound_files.h"
 #include "zeb/texture/resource_output.h"
 #include "zeb/transfer/lump_appender.h"
@@ -21,6 +22,7 @@
 #include "zeb/ui/directory_screen.h"
 #include "zeb/ui/line_editor.h"
 #include "zeb/ui/screen.h"
+#include "zeb/view/picture_format.h"
 
 namespace zeb {
 
@@ -29,7 +31,6 @@ namespace {
 constexpr int kMagenta = 5, kBlack = 0;
 constexpr int16_t kErrorReading = 2, kErrorWriting = 3, kCannotImport = 7;
 constexpr int kF7 = 65, kF8 = 66;
-constexpr uint8_t kTransparent = 247;
 const char kTempName[] = "ZEB.TMP";
 
 enum class Content { kPicture, kSound, kRaw };
@@ -61,9 +62,9 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   if (target == Target::kPwad || !marked) {
     if (!AskNumber(39, 12, sizeX) || !AskNumber(61, 12, sizeY)) return false;
   }
-  // The picture builder's bitmap is 320 x 200.
-  sizeX = std::clamp<int16_t>(sizeX, 1, 320);
-  sizeY = std::clamp<int16_t>(sizeY, 1, 200);
+  // Pictures are at most 4096 a side, as the PNG import takes them.
+  sizeX = std::clamp<int16_t>(sizeX, 1, kMaxPictureSide);
+  sizeY = std::clamp<int16_t>(sizeY, 1, kMaxPictureSide);
   if (!offsetsFromFile && PictureXOffset > 0 && PictureYOffset > 0) {
     offsetX = static_cast<int16_t>(sizeX / 2 - 1);
     offsetY = static_cast<int16_t>(sizeY - 5);
@@ -74,35 +75,22 @@ bool AskPictureNumbers(Target target, int16_t& sizeX, int16_t& sizeY, int16_t& o
   return true;
 }
 
-// "ZEB.TMP" created afresh and empty; false when that cannot be done.
-bool EmptyTempFile() {
-  auto file = DosFile::Open(kTempName, "wb");
-  return file && file->Close();
-}
-
-int64_t TempFileLength() {
-  auto file = DosFile::Open(kTempName, "rb");
-  return file ? file->Length() : 0;
-}
-
 // Builds "ZEB.TMP" from the picture file named by FirstFieldText (a PNG is
-// already read); the message to show when that fails, or 0.
+// already read), the whole file at its own size; the message to show when
+// that fails, or 0.
 int16_t BuildPicture(int16_t sizeX, int16_t sizeY, int16_t offsetX, int16_t offsetY, const PngInfile& png) {
   SetField(SelectedFileName, FirstFieldText);
   const char reader = png.state == PngInfile::State::kRead ? 'n' : ReaderLetter(SelectedFileName, 'g', 'p');
   if (reader == 0) return kErrorReading;
-  // What the file does not cover stays transparent.
-  std::fill(WorkBufferA.begin(), WorkBufferA.end(), kTransparent);
-  const int read = reader == 'n' ? TakePngPixels(png) : reader == 'g' ? ReadGifFile() : ReadPcxFile(WorkBufferA.data());
-  if (read < 0) return kErrorReading;
-  // The picture builder reports nothing: an old "ZEB.TMP" must not pass for
-  // the new picture. It is emptied first, and what the builder writes is
-  // never empty. (Deleted instead, the name would be missing, and looking
-  // for it in another case reads the whole folder, for every picture of a
-  // batch.)
-  if (!EmptyTempFile()) return kErrorWriting;
-  BitmapToPicture(sizeX, sizeY, offsetX, offsetY);
-  return TempFileLength() > 0 ? 0 : kErrorWriting;
+  IndexedBitmap read;
+  const int result = reader == 'n' ? 0 : reader == 'g' ? ReadGifImage(SelectedFileName, read)
+                                                       : ReadPcxImage(SelectedFileName, read);
+  if (result < 0) return kErrorReading;
+  // What the file does not cover is transparent.
+  const PixelRows rows = RowsOf(reader == 'n' ? png.bitmap : read);
+  const std::vector<uint8_t> lump =
+      GraphicKind == 2 ? EncodeFlat(rows) : EncodePicture(rows, sizeX, sizeY, offsetX, offsetY);
+  return WritePictureFile(kTempName, lump) ? 0 : kErrorWriting;
 }
 
 // Builds "ZEB.TMP" from the sound file named by FirstFieldText; the message

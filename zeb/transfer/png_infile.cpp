@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "zeb/browser/classify.h"
-#include "zeb/core/globals.h"
-#include "zeb/image/png_palette.h"
+#include "zeb/view/picture_format.h"
 #include "zeb/image/wad_palette.h"
 #include "zeb/transfer/transfer_dialogs.h"
 
@@ -13,9 +12,8 @@ namespace zeb {
 PngInfile ReadPngInfile(const char* name) {
   PngInfile png;
   if (!IsPngFile(name)) return png;
-  png.bitmap.assign(kWorkBufferSize, kPngTransparentIndex);
   const Palette8 palette = WadPalette();
-  const bool read = ReadPngFile(name, png.bitmap.data(), palette.data(), GraphicKind == 1, png.facts) == 0;
+  const bool read = ReadPngImage(name, png.bitmap, palette.data(), GraphicKind == 1, png.facts) == 0;
   png.state = read ? PngInfile::State::kRead : PngInfile::State::kUnreadable;
   return png;
 }
@@ -35,14 +33,9 @@ std::vector<std::string> PngNotes(const PngInfile& png, const char* name, bool p
   return lines;
 }
 
-int TakePngPixels(const PngInfile& png) {
-  std::copy(png.bitmap.begin(), png.bitmap.end(), WorkBufferA.begin());
-  return 0;
-}
-
 void ProposePngNumbers(const PngInfile& png, int16_t& sizeX, int16_t& sizeY, int16_t& offsetX, int16_t& offsetY) {
-  sizeX = static_cast<int16_t>(std::clamp(png.facts.width, 1, 320));
-  sizeY = static_cast<int16_t>(std::clamp(png.facts.height, 1, 200));
+  sizeX = static_cast<int16_t>(std::clamp(png.facts.width, 1, kMaxPictureSide));
+  sizeY = static_cast<int16_t>(std::clamp(png.facts.height, 1, kMaxPictureSide));
   if (png.facts.hasOffsets) {
     offsetX = png.facts.left;
     offsetY = png.facts.top;

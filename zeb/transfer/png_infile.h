@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zeb/image/indexed_bitmap.h"
 #include "zeb/image/png_reader.h"
 
 namespace zeb {
@@ -14,7 +15,7 @@ struct PngInfile {
   enum class State { kNotPng, kRead, kUnreadable };
   State state = State::kNotPng;
   PngFacts facts;
-  std::vector<uint8_t> bitmap;  // 320 x 200, 247 where the file does not reach
+  IndexedBitmap bitmap;  // the file's pixels at its own size
 };
 
 // Reads the named file when it is a PNG (by its signature, whatever its
@@ -26,11 +27,8 @@ PngInfile ReadPngInfile(const char* name);
 // offsets). Lines for ShowMessageLines; none when there is nothing to tell.
 std::vector<std::string> PngNotes(const PngInfile& png, const char* name, bool picture);
 
-// Copies the PNG's pixels into WorkBufferA; 0, as the readers return.
-int TakePngPixels(const PngInfile& png);
-
-// Puts the PNG's size (within 320 x 200) and, when it has them, its offsets
-// into the dialog's numbers and shows them.
+// Puts the PNG's size and, when it has them, its offsets into the dialog's
+// numbers and shows them.
 void ProposePngNumbers(const PngInfile& png, int16_t& sizeX, int16_t& sizeY, int16_t& offsetX, int16_t& offsetY);
 
 }  // namespace zeb

@@ -9,7 +9,7 @@
 #include "zeb/platform/machine.h"
 #include "zeb/ui/modes.h"
 #include "zeb/view/palettes.h"
-#include "zeb/platform/little_endian.h"
+#include "zeb/view/picture_format.h"
 
 namespace zeb {
 
@@ -18,7 +18,6 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr uint8_t kBackground = 247;
-constexpr uint8_t kEndOfColumn = 0xFF;
 constexpr int kFlatSide = 64;
 
 bool WindowAndRealPalette() { return Settings[kWindowAndRealPalette] == 2; }
@@ -26,8 +25,6 @@ bool WindowAndRealPalette() { return Settings[kWindowAndRealPalette] == 2; }
 inline void PutPixel(uint8_t* dest, int x, int y, uint8_t colour) {
   if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) dest[y * kWidth + x] = colour;
 }
-
-inline int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(platform::LoadLe16(p)); }
 
 void DrawFlat(const uint8_t* lump, int32_t size, int x0, int y0, uint8_t* dest) {
   // The flat layout frames the viewer's square wherever the flat goes.
@@ -86,9 +83,9 @@ void DrawPictureData(const uint8_t* lump, int32_t size, int16_t x0in, int16_t y0
     DrawFlat(lump, size, x0, y0, dest);
     return;
   }
-  if (size < 8) return;
-  const int width = Le16(lump);
-  const int height = Le16(lump + 2);
+  if (size < kPictureHeaderBytes) return;
+  const int width = PictureWidth(lump);
+  const int height = PictureHeight(lump);
   if (x0 == kCentre) {
     x0 = (kWidth - width) / 2;
     y0 = (kHeight - height) / 2;
@@ -97,43 +94,7 @@ void DrawPictureData(const uint8_t* lump, int32_t size, int16_t x0in, int16_t y0
     DrawPictureFrame(dest, static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(width),
                      static_cast<int16_t>(height));
 
-  // The clip rectangle, cut to the destination.
-  const int left = x0 > 0 ? x0 : 0;
-  const int top = y0 > 0 ? y0 : 0;
-  const int right = x1 < kWidth - 1 ? x1 : kWidth - 1;
-  const int bottom = y1 < kHeight - 1 ? y1 : kHeight - 1;
-  const int columnX = x0 + dx;
-  const int rowY = y0 + dy;
-
-  for (int c = 0; c < width; ++c) {
-    const int x = columnX + c;
-    if (x > right) break;
-    // A column table cut short by the lump's end ends the picture.
-    if (8 + 4 * static_cast<int64_t>(c) + 4 > size) break;
-    if (x < left) continue;
-    const uint32_t start = platform::LoadLe32(lump + 8 + 4 * c);
-    // Posts are walked only as far as the lump goes; a damaged offset or a
-    // missing end marker ends the column at the lump's last byte.
-    int64_t at = start;
-    while (at < size && lump[at] != kEndOfColumn) {
-      if (at + 1 >= size) break;
-      const int topDelta = lump[at];
-      const int length = lump[at + 1];
-      const int64_t pixels = at + 3;
-      const int available = pixels >= size ? 0 : (size - pixels < length ? static_cast<int>(size - pixels) : length);
-      const int y = rowY + topDelta;
-      bool columnDone = false;
-      for (int k = 0; k < available; ++k) {
-        if (y + k > bottom) {
-          columnDone = true;
-          break;
-        }
-        if (y + k >= top) dest[(y + k) * kWidth + x] = lump[pixels + k];
-      }
-      if (columnDone || available < length) break;
-      at = pixels + length + 1;
-    }
-  }
+  DrawPictureColumns(lump, size, PictureSurface{dest, kWidth, kHeight}, x0, y0, dx, dy, x1, y1);
 }
 
 void DrawPicture(int32_t offset, int32_t size, int16_t x0, int16_t y0, int16_t dx, int16_t dy, int16_t x1,
