@@ -19,6 +19,10 @@ const std::string kHelp =
     "                          both directories.\n"
     "                          Note: You must add this PWAD when starting!\n"
     " ZEB -restore             Restores your IWAD after merging.\n"
+    " ZEB -x wadfile.wad [dir] Write a WAD's resources into a folder (deutex's\n"
+    "                          layout: wadinfo.txt, PNG, WAV, MIDI, text).\n"
+    " ZEB -build wadinfo.txt out.wad\n"
+    "                          Build a WAD from such a folder.\n"
     " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
     "parameters.\n"
     "\nExit status: 0 done, 1 failed, 2 wrong command line, 3 WAD file not found.\n";
@@ -35,7 +39,7 @@ TEST(StartupTest, HelpIsPrintedForQuestionMarkLoneNamesAndUpperCaseOptions) {
       {{"mywad.wad"}, kExitUsage},
       {{"-FILE", "doom2.wad"}, kExitUsage},
       {{"-C", "x.wad", "-AS"}, kExitUsage},
-      {{"-x"}, kExitUsage},
+      {{"-y"}, kExitUsage},
   };
   for (const auto& c : cases) {
     ScratchDir dir;

@@ -11,6 +11,11 @@
 
 namespace zeb::batch {
 
+// The patch names the textures of a folder written by -x are numbered by,
+// when wadinfo.txt lists no PNAMES: the bytes of the WAD's PNAMES. deutex
+// does not read it.
+inline constexpr const char* kPatchNamesFile = "textures/pnames.lmp";
+
 // The file extensions a section's resources are looked for with, in this
 // order (".png"); the first is the one written.
 std::span<const char* const> SectionExtensions(FolderSection section);

@@ -54,6 +54,7 @@ struct Source {
 struct Iwad {
   std::set<std::string> names;
   std::optional<Palette8> palette;
+  std::vector<uint8_t> pnames;  // its PNAMES, empty when it has none
 };
 
 Iwad ReadIwad() {
@@ -69,6 +70,11 @@ Iwad ReadIwad() {
       WadDirEntry entry;
       DecodeDirectoryRecord(records.data() + at, entry);
       iwad.names.insert(std::string(batch::EntryName(entry)));
+      if (batch::EntryName(entry) == "PNAMES" && iwad.pnames.empty() && entry.size > 0 && entry.size < (1 << 20)) {
+        iwad.pnames.resize(static_cast<size_t>(entry.size));
+        if (file->ReadAt(entry.offset, iwad.pnames.data(), iwad.pnames.size()) != iwad.pnames.size())
+          iwad.pnames.clear();
+      }
       Palette8 palette;
       if (batch::EntryName(entry) == "PLAYPAL" && entry.size >= 768 &&
           file->ReadAt(entry.offset, palette.data(), palette.size()) == palette.size() && !iwad.palette)
@@ -216,6 +222,15 @@ class Builder {
       if (!ReadSource(*pnames, base)) return false;
       if (!list.Start(base.data(), base.size()))
         return LineFault(pnames->line.line, pnames->shown + " is no PNAMES resource: it holds fewer names than it counts");
+    } else if (const std::string sidecar = folder_ + "/" + batch::kPatchNamesFile; platform::DosFileExists(sidecar)) {
+      // The WAD's own PNAMES, kept by -x.
+      if (!platform::ReadWholeFile(sidecar, base) || !list.Start(base.data(), base.size()))
+      {
+        Pc().ConsolePrintf("\360 %s is no PNAMES resource: it holds fewer names than it counts.\n", sidecar.c_str());
+        return false;
+      }
+    } else if (!iwad.pnames.empty() && list.Start(iwad.pnames.data(), iwad.pnames.size())) {
+      // The IWAD's, as deutex numbers the patches of its folders.
     } else {
       list.Start(nullptr, 0);
     }

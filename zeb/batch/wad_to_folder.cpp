@@ -157,7 +157,7 @@ bool ReencodesExactly(const Lump& lump, const Picture& picture) {
 // How the texture resources and PNAMES go into the folder.
 struct TexturePlan {
   std::map<size_t, std::string> texts;  // lump index of a texture resource written as text
-  bool implied = false;                 // PNAMES is left to the build
+  bool implied = false;                 // PNAMES is left to the build, its names in textures/pnames.lmp
   size_t pnames = SIZE_MAX;
 };
 
@@ -166,10 +166,13 @@ bool SameBytes(const std::vector<uint8_t>& bytes, const Lump& lump) {
 }
 
 // The texture resources go as text where the build composes them again
-// byte for byte. PNAMES is left out when the build composes it too, from
-// the patches in the order of their first use, in its place right behind
-// the last texture resource, and only from patches that this WAD holds
-// (the build has no other patches to know). Otherwise PNAMES is a lump of
+// byte for byte, numbering the patches by the WAD's own PNAMES. PNAMES
+// itself is left out of wadinfo.txt, as deutex leaves it, where it lies
+// right behind the last texture resource (where the build puts it) and no
+// texture adds a name to it: its bytes go to textures/pnames.lmp, which
+// wadinfo.txt does not list, and which the build numbers the patches by.
+// deutex, which does not read that file, numbers them by its IWAD's
+// PNAMES, as it does for a folder of its own. Otherwise PNAMES is a lump of
 // its own, and the build numbers the patches by it.
 TexturePlan PlanTextures(const std::vector<Lump>& lumps) {
   TexturePlan plan;
@@ -181,49 +184,27 @@ TexturePlan PlanTextures(const std::vector<Lump>& lumps) {
         std::none_of(textures.begin(), textures.end(), [&](size_t t) { return lumps[t].name == name; }))
       textures.push_back(i);
   }
-  if (plan.pnames == SIZE_MAX || textures.empty()) return plan;
+  if (plan.pnames == SIZE_MAX || textures.empty() || lumps[plan.pnames].cut) return plan;
   const Lump& pnames = lumps[plan.pnames];
   std::vector<std::string> names;
   if (!ParsePatchNames(pnames.data, pnames.size, names)) return plan;
 
-  std::vector<std::vector<TextureDefinition>> definitions(textures.size());
-  std::vector<std::string> texts(textures.size());
-  for (size_t k = 0; k < textures.size(); ++k) {
-    const Lump& lump = lumps[textures[k]];
+  bool allExact = true;
+  for (size_t k : textures) {
+    const Lump& lump = lumps[k];
+    std::string text;
+    std::vector<TextureDefinition> definitions;
     TextFault fault;
-    if (!TextureResourceToText(lump.data, lump.size, names, texts[k]) ||
-        !ParseTextureText(texts[k], definitions[k], fault))
-      texts[k].clear();
-  }
-  std::set<std::string> lumpNames;
-  for (const Lump& lump : lumps) lumpNames.insert(lump.name);
-
-  // Composed with nothing to start from.
-  PatchList fresh;
-  fresh.Start(nullptr, 0);
-  bool implied = textures.back() + 1 == plan.pnames;
-  for (size_t k = 0; k < textures.size() && implied; ++k) {
-    std::vector<uint8_t> composed;
-    implied = !texts[k].empty() && ComposeTextureResource(definitions[k], fresh, composed) &&
-              SameBytes(composed, lumps[textures[k]]);
-    for (const TextureDefinition& texture : definitions[k])
-      for (const TexturePatchLine& patch : texture.patches) implied = implied && lumpNames.count(patch.name) > 0;
-  }
-  if (implied && SameBytes(fresh.Resource(), pnames)) {
-    plan.implied = true;
-    for (size_t k = 0; k < textures.size(); ++k) plan.texts[textures[k]] = texts[k];
-    return plan;
-  }
-  // Numbered by the WAD's own PNAMES.
-  for (size_t k = 0; k < textures.size(); ++k) {
     PatchList list;
     std::vector<uint8_t> composed;
-    if (texts[k].empty() || !list.Start(pnames.data, pnames.size) ||
-        !ComposeTextureResource(definitions[k], list, composed) || !SameBytes(composed, lumps[textures[k]]) ||
-        !SameBytes(list.Resource(), pnames))
-      continue;
-    plan.texts[textures[k]] = texts[k];
+    const bool exact = !lump.cut && TextureResourceToText(lump.data, lump.size, names, text) &&
+                       ParseTextureText(text, definitions, fault) && list.Start(pnames.data, pnames.size) &&
+                       ComposeTextureResource(definitions, list, composed) && SameBytes(composed, lump) &&
+                       SameBytes(list.Resource(), pnames);
+    if (exact) plan.texts[k] = std::move(text);
+    allExact = allExact && exact;
   }
+  plan.implied = allExact && textures.back() + 1 == plan.pnames;
   return plan;
 }
 
@@ -232,6 +213,8 @@ TexturePlan PlanTextures(const std::vector<Lump>& lumps) {
 class Planner {
  public:
   explicit Planner(const std::vector<Lump>& lumps) : lumps_(lumps), textures_(PlanTextures(lumps)) {}
+  // The PNAMES lump left out of wadinfo.txt, or SIZE_MAX.
+  size_t ImpliedPnames() const { return textures_.implied ? textures_.pnames : SIZE_MAX; }
 
   std::vector<Planned> Plan() {
     for (size_t i = 0; i < lumps_.size(); i = PlanFrom(i)) {
@@ -496,12 +479,16 @@ bool ExtractWadToFolder(const std::string& wadName, const std::string& folder) {
     lump.cut = entry.offset < 0 || static_cast<int64_t>(entry.offset) + std::max(entry.size, 0) > length;
     if (lump.cut) cut.push_back(lump.name);
   }
-  const std::vector<Planned> plan = Planner(lumps).Plan();
+  Planner planner(lumps);
+  const std::vector<Planned> plan = planner.Plan();
+  const size_t impliedPnames = planner.ImpliedPnames();
+  const std::string pnamesFile = folder + "/" + batch::kPatchNamesFile;
 
   // Nothing is written over: a folder that holds any of the files stays as
   // it is.
   const std::string wadinfo = folder + "/wadinfo.txt";
-  if (platform::DosFileExists(wadinfo)) return Fail("\360 %s exists already; -x writes into a new folder.\n", wadinfo);
+  for (const std::string& name : {wadinfo, pnamesFile})
+    if (platform::DosFileExists(name)) return Fail("\360 %s exists already; -x writes into a new folder.\n", name);
   for (const Planned& planned : plan)
     if (planned.kind != FileKind::kMarker && platform::DosFileExists(FilePath(folder, planned)))
       return Fail("\360 %s exists already; -x writes into a new folder.\n", FilePath(folder, planned));
@@ -533,6 +520,9 @@ bool ExtractWadToFolder(const std::string& wadName, const std::string& folder) {
       if (!planned.exact) inexact.push_back(planned.line.name);
     }
   }
+  if (impliedPnames != SIZE_MAX &&
+      !platform::DosWriteNewFile(pnamesFile, lumps[impliedPnames].data, lumps[impliedPnames].size))
+    return Fail("\360 Error writing %s.\n", pnamesFile);
   const std::string text = WadinfoText(plan, wadName);
   if (!platform::DosWriteNewFile(wadinfo, text.data(), text.size())) return Fail("\360 Error writing %s.\n", wadinfo);
 

@@ -179,7 +179,11 @@ bool ParseWadinfo(std::string_view text, std::vector<WadinfoLine>& lines, Wadinf
     WadinfoLine entry;
     entry.section = *section;
     entry.line = lineNumber;
-    if (!DecodeLumpName(words[0], entry.name)) return fail("\"" + std::string(words[0]) + "\" is no name of 1 to 8 bytes");
+    if (!DecodeLumpName(words[0], entry.name)) {
+      std::string message = "\"";
+      message.append(words[0]).append("\" is no name of 1 to 8 bytes");
+      return fail(message);
+    }
     size_t next = 1;
     if (next < words.size() && words[next] == "=") {
       if (next + 1 >= words.size()) return fail("no file name after \"=\"");
@@ -209,7 +213,7 @@ bool ParseWadinfo(std::string_view text, std::vector<WadinfoLine>& lines, Wadinf
 std::string FormatWadinfoLine(const WadinfoLine& line) {
   std::string text = EncodeLumpName(line.name);
   if (line.namedFile) text += " = " + line.file;
-  if (line.hasOffsets) text += "\t" + std::to_string(line.left) + "\t" + std::to_string(line.top);
+  if (line.hasOffsets) text.append("\t").append(std::to_string(line.left)).append("\t").append(std::to_string(line.top));
   if (line.repeat) text += "\t*";
   return text + "\n";
 }
