@@ -117,14 +117,19 @@ bool IsPicture(const Lump& lump) {
   return !lump.cut && lump.size <= INT32_MAX && IsValidPicture(lump.data, static_cast<int64_t>(lump.size));
 }
 
-// A whole picture's bitmap, at its own size, and its offsets.
+// A whole picture's bitmap (IsPicture), at its own size, and its offsets.
 struct Picture {
   IndexedBitmap bitmap;
   int16_t left = 0, top = 0;
 };
 Picture DecodePicture(const Lump& lump) {
   Picture picture;
-  picture.bitmap = PictureToBitmap(lump.data, static_cast<int32_t>(lump.size));
+  // A whole picture's posts lie inside it: drawn at its own size, with
+  // nothing to clip.
+  const int width = PictureWidth(lump.data), height = PictureHeight(lump.data);
+  picture.bitmap = IndexedBitmap(width, height, kTransparentIndex);
+  DrawPictureColumns(lump.data, static_cast<int32_t>(lump.size), PictureSurface{picture.bitmap.pixels.data(), width, height},
+                     0, 0, 0, 0, width - 1, height - 1);
   picture.left = static_cast<int16_t>(platform::LoadLe16(lump.data + 4));
   picture.top = static_cast<int16_t>(platform::LoadLe16(lump.data + 6));
   return picture;
@@ -499,6 +504,10 @@ bool ExtractWadToFolder(const std::string& wadName, const std::string& folder) {
   for (const std::string& name : folders)
     if (!platform::DosMakeDirectory(folder + "/" + name)) return Fail("\360 Can't create the folder %s.\n", folder + "/" + name);
 
+  // The folders as the host names them, found once: the files in them were
+  // checked above and have names of their own.
+  std::map<std::string, std::string> hostFolders;
+  for (const std::string& name : folders) hostFolders[name] = platform::ResolveDosName(folder + "/" + name);
   const Palette8 palette = WadPalette();
   std::vector<std::string> inexact;
   {
@@ -512,7 +521,10 @@ bool ExtractWadToFolder(const std::string& wadName, const std::string& folder) {
       const bool written = planned.kind == FileKind::kLevel
                                ? WriteLevel(path, lumps, planned)
                                : FileBytes(planned, lumps[planned.first], palette, bytes) &&
-                                     platform::DosWriteNewFile(path, bytes.data(), bytes.size());
+                                     platform::WriteNewFileAtPath(
+                                         hostFolders[batch::SectionFolder(planned.line.section)] + "/" +
+                                             planned.line.file + planned.extension,
+                                         bytes.data(), bytes.size());
       if (!written) {
         progress.End();
         return Fail("\360 Error writing %s.\n", path);

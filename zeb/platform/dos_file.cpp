@@ -547,7 +547,10 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
 }
 
 bool DosWriteNewFile(const std::string& name, const void* bytes, size_t size) {
-  const std::string path = ResolveDosName(name);
+  return WriteNewFileAtPath(ResolveDosName(name), bytes, size);
+}
+
+bool WriteNewFileAtPath(const std::string& path, const void* bytes, size_t size) {
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (descriptor < 0) return false;
   const char* at = static_cast<const char*>(bytes);

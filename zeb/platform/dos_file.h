@@ -139,6 +139,10 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
 // the given bytes: false when one exists, or when it cannot be written
 // completely, and then nothing of it is left. Links are not followed.
 bool DosWriteNewFile(const std::string& name, const void* bytes, size_t size);
+// The same at a host path taken as it is: for many files written into a
+// folder whose names were checked before, where matching each name against
+// the folder's, which every new file changes, would cost a listing each.
+bool WriteNewFileAtPath(const std::string& path, const void* bytes, size_t size);
 // Creates a folder unless there is one; true when there is one afterwards.
 bool DosMakeDirectory(const std::string& name);
 
