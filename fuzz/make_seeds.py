@@ -168,6 +168,39 @@ kinds = [("THINGS", 200), ("POSSA1", 1500), ("FLOOR0_1", 4096), ("DSPISTOL", 120
 put("wad_directory_fuzzer", "kinds.wad", build_wad(b"IWAD", [(n, lump(n, limit)) for n, limit in kinds]))
 put("wad_directory_fuzzer", "empty.wad", build_wad(b"PWAD", []))
 
+
+def picture(width, height, columns, left=0, top=0):
+    """A picture lump; columns(x) gives each column's posts as (top delta,
+    pixels) pairs in the order they are stored."""
+    table, body = b"", b""
+    start = 8 + 4 * width
+    for x in range(width):
+        table += struct.pack("<I", start + len(body))
+        for delta, pixels in columns(x):
+            body += bytes([delta, len(pixels), pixels[:1][0] if pixels else 0]) + pixels
+            body += bytes([pixels[-1] if pixels else 0])
+        body += b"\xff"
+    return struct.pack("<hhhh", width, height, left, top) + table + body
+
+
+# Pictures beyond the 320 x 200 screen: a wide one of short columns, and a
+# tall one whose posts below row 253 are placed by the tall-patch rule (an
+# empty post steps to row 254, later deltas count from the step).
+wide = picture(400, 12, lambda x: [(x % 7, bytes([x % 256]) * 3)], -5, 90)
+tall = picture(3, 600, lambda x: [(10, bytes([40 + x]) * 5), (254, b""), (46 + x, bytes([80]) * 8),
+                                  (200, bytes([96]) * 4)])
+put("picture_drawer_fuzzer", "wide", bytes([0x40]) + wide)
+put("picture_drawer_fuzzer", "tall", bytes([0xC0]) + tall)
+put("wad_directory_fuzzer", "large.wad", build_wad(b"PWAD", [("SKYWIDE", wide), ("TALLPIC", tall)]))
+# GIF and PCX files wider and taller than the screen.
+for w, h in ((400, 3), (2, 260)):
+    im = Image.frombytes("P", (w, h), bytes((x * 5) % 256 for x in range(w * h)))
+    im.putpalette([(k * 3 + c) % 256 for k in range(256) for c in range(3)])
+    for fmt, target in (("GIF", "gif_reader_fuzzer"), ("PCX", "pcx_reader_fuzzer")):
+        buf = io.BytesIO()
+        im.save(buf, fmt)
+        put(target, "large%dx%d.%s" % (w, h, fmt.lower()), buf.getvalue())
+
 # PWADs for the batch operations (first byte: 0 merge, 1 sprites, 2 flats,
 # 3 cleaner): replacements of the fixed IWAD's sprites and flats, markers,
 # and a resource of its own.

@@ -328,6 +328,51 @@ TEST(LargePictureTest, ClassifiedAsPicturesOnlyWhenWhole) {
   }
 }
 
+// The sanitizers' allocation hooks, where the tests run with them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*, size_t))
+    __attribute__((weak));
+bool watchAllocations = false;
+size_t largestAllocation = 0;
+void OnMalloc(const volatile void*, size_t size) {
+  if (watchAllocations) largestAllocation = std::max(largestAllocation, size);
+}
+void OnFree(const volatile void*, size_t) {}
+
+// A directory entry whose first words and column table make a large
+// picture but whose size runs far past the file's end (a damaged WAD): no
+// picture, and the classification allocates nothing of the size it claims,
+// whatever the claim (it once took gigabytes for it at each cursor step).
+TEST(LargePictureTest, EntryClaimingMoreThanTheFileIsNoPictureAndNotAllocated) {
+  if (__sanitizer_install_malloc_and_free_hooks == nullptr) GTEST_SKIP() << "needs the sanitizers' hooks";
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+  ASSERT_TRUE(installed);
+  ScratchDir dir;
+  const Bytes tall = RawPicture(7, 1200, std::vector<std::vector<RawPost>>(7, {{3, Bytes(5, 9)}}));
+  const Bytes wide = WholePicture(400, 10);
+  for (const int32_t claimed : {int32_t{1} << 24, 1313425492, INT32_MAX}) {
+    SCOPED_TRACE(claimed);
+    std::vector<uint8_t> wad = BuildWad({{"TALLPIC", tall}, {"WIDEPIC", wide}, {"WHOLE", wide}});
+    const size_t directory = Get32(wad, 8);
+    Put32(wad, directory + 4, static_cast<uint32_t>(claimed));
+    Put32(wad, directory + 16 + 4, static_cast<uint32_t>(claimed));
+    dir.Write("DAMAGED.WAD", wad);
+    LoadWad((dir / "DAMAGED.WAD").c_str());
+    std::vector<int> kinds;
+    largestAllocation = 0;
+    watchAllocations = true;
+    for (int i = 0; i < EntryCount; ++i) {
+      CurrentEntry = i;
+      ClassifyEntry();
+      kinds.push_back(GraphicKind);
+    }
+    watchAllocations = false;
+    EXPECT_EQ(kinds, (std::vector<int>{0, 0, 1}));
+    EXPECT_LT(largestAllocation, size_t{1} << 20);
+  }
+  OpenWad.reset();
+}
+
 // In both Freedoom IWADs the classification takes every lump as it did when
 // only pictures up to 320 x 200 counted (GraphicLumps keeps that rule), but
 // PUNGB0, the 345-pixel-wide fist, which both have; and every picture of

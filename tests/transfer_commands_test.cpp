@@ -246,16 +246,17 @@ TEST(ImportTest, PictureSizesAndOffsetsAreAskedAndProposed) {
   driver.Extended(kF3).Key(13);                   // TROOA1.GIF
   driver.Extended(kF7).Key(13).Keys("33\r60\r").Key(13).Key(13);
   driver.Extended(kDown).Extended(kF3).Key(13);   // WALL.GIF
-  driver.Extended(kF7).Key(13).Keys("999\r-4\r").Key(13).Key(13);
+  driver.Extended(kF7).Key(13).Keys("5000\r-4\r").Key(13).Key(13);
   driver.Run();
   const Bytes iwad = dir.Read("DOOM2.WAD");
   const Bytes sprite = LumpNamed(iwad, "TROOA1");
   ASSERT_GE(sprite.size(), 8u);
   EXPECT_EQ(GetU32(sprite, 0), 33u | 60u << 16);
   EXPECT_EQ(GetU32(sprite, 4), 15u | 55u << 16);  // proposed from the sizes
-  // Out-of-range sizes are clipped; offsets of (0, 0) stay.
+  // Out-of-range sizes are clipped to 1..4096, the largest picture;
+  // offsets of (0, 0) stay.
   const Bytes wall = LumpNamed(iwad, "WALL");
-  EXPECT_EQ(GetU32(wall, 0), 320u | 1u << 16);
+  EXPECT_EQ(GetU32(wall, 0), 4096u | 1u << 16);
   EXPECT_EQ(GetU32(wall, 4), 0u);
   EXPECT_TRUE(ShotsShow(recorder, "GIF/PCX > IWAD"));
   // The proposed offsets were on screen before the offset prompts.

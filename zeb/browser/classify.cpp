@@ -99,6 +99,9 @@ bool IsLargePicture(const WadDirEntry& entry) {
     const int64_t start = platform::LoadLe32(lump.data() + at);
     if (start < tableEnd || start >= entry.size) return false;
   }
+  // A directory entry may claim more than the file holds: such a lump is
+  // not whole, and its claimed size is never allocated.
+  if (entry.size > WadLength() - entry.offset) return false;
   lump.resize(static_cast<size_t>(entry.size));
   const size_t rest = lump.size() - static_cast<size_t>(tableEnd);
   if (ReadWad(entry.offset + tableEnd, rest, lump.data() + tableEnd) != rest) return false;

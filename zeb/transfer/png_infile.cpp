@@ -26,8 +26,14 @@ std::vector<std::string> PngNotes(const PngInfile& png, const char* name, bool p
   if (f.damagedTransparency) lines.push_back("tRNS chunk damaged (bad CRC), not used.");
   if (picture && f.OffsetsClamped()) {
     lines.push_back("grAb offsets out of range:");
-    lines.push_back("(" + std::to_string(f.storedLeft) + ", " + std::to_string(f.storedTop) + ")");
-    lines.push_back("taken as (" + std::to_string(f.left) + ", " + std::to_string(f.top) + ").");
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about a
+    // literal + std::string at -O3.
+    std::string stored = "(";
+    stored += std::to_string(f.storedLeft) + ", " + std::to_string(f.storedTop) + ")";
+    std::string taken = "taken as (";
+    taken += std::to_string(f.left) + ", " + std::to_string(f.top) + ").";
+    lines.push_back(stored);
+    lines.push_back(taken);
   }
   if (!lines.empty()) lines.insert(lines.begin(), std::string(name) + ":");
   return lines;
