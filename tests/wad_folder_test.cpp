@@ -209,6 +209,9 @@ TEST(WadFolderTest, BrokenFolderStopsTheBuildWithFileAndLine) {
        "f/textures/texture1.txt, line 5: texture TWO names the unknown patch NOPATCH"},
       {"broken wadinfo line", kGoodWadinfo + "WALL2 12\n", kGoodTexture, "f/wadinfo.txt, line 9: "},
       {"broken texture line", kGoodWadinfo, kGoodTexture + "*  WALL\n", "f/textures/texture1.txt, line 3: "},
+      // A name the resource's 8 bytes cannot hold as it is.
+      {"NUL in a name", kGoodWadinfo, kGoodTexture + std::string("W1\0\5 64 8\n", 11),
+       "f/textures/texture1.txt, line 3: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -52,7 +52,10 @@ bool ToInt16(std::string_view word, int16_t& value) {
   return true;
 }
 
-bool ValidName(std::string_view word) { return !word.empty() && word.size() <= kNameBytes; }
+// A NUL would end the name where the resource stores it.
+bool ValidName(std::string_view word) {
+  return !word.empty() && word.size() <= kNameBytes && word.find('\0') == std::string_view::npos;
+}
 
 void PutLe16(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>(value));
