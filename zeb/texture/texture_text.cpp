@@ -174,8 +174,10 @@ bool PatchList::Contains(const std::string& name) const { return numbers_.count(
 
 std::vector<uint8_t> PatchList::Resource() const {
   if (added_.empty() && !base_.empty()) return base_;
-  std::vector<uint8_t> lump;
-  PutLe32(lump, static_cast<uint32_t>(baseCount_ + added_.size()));
+  const uint32_t count = static_cast<uint32_t>(baseCount_ + added_.size());
+  std::vector<uint8_t> lump(4);
+  for (int i = 0; i < 4; ++i) lump[i] = static_cast<uint8_t>(count >> (8 * i));
+  lump.reserve(4 + kNameBytes * count);
   if (baseCount_ > 0) lump.insert(lump.end(), base_.begin() + 4, base_.begin() + 4 + kNameBytes * baseCount_);
   for (const std::string& name : added_) PutName(lump, name);
   return lump;
