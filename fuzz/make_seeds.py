@@ -418,3 +418,11 @@ levels = build_wad(b"PWAD", [("A", bytes(3)), ("MAP01", b""), ("THINGS", bytes(2
 for k, script in enumerate([bytes([3, 0x85, 40, 0, 3, 0x86, 21, 0x85, 251]),
                             bytes([2, 0x80, 12, 0x85, 7, 4, 9])]):
     put("pwad_batch_fuzzer", "levels%d.wad" % k, script + levels)
+
+# The folder's texts: a wadinfo.txt with every kind of line, Freedoom's first
+# textures as text, a PC speaker sound's tones.
+put("folder_text_fuzzer", "wadinfo", b"\0# comment\n[levels]\nMAP01\n[lumps]\nPLAYPAL\n[sprites]\nS_START\n"
+    b"POSSA1\t17\t50\nBAR1B0 = bar1b0~1 5 -7\nBAR1B0 *\nA%5CB\n[patches]\nWALL00\n[flats]\nFLOOR0_1\n")
+put("folder_text_fuzzer", "textures", b"\1;Format of textures:\nAASHITTY\t64\t64\n*\tBODIES\t0\t0\n"
+    b"BIGDOOR1 128 96\n*  W13_1  0 0\n*  W13_A  64 0\n; end\n")
+put("folder_text_fuzzer", "speaker", b"\2" + b"".join(b"%d\n" % t for t in (0, 96, 97, 98, 0, 255, 1)))

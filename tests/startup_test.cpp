@@ -20,6 +20,10 @@ const std::string kHelp =
     "                          Note: You must add this PWAD when starting!\n"
     " ZEB -restore             Restores your IWAD after merging.\n"
     " ZEB -undo [wadfile.wad]  Undo the last change to a WAD (default: the IWAD).\n"
+    " ZEB -x wadfile.wad [dir] Write a WAD's resources into a folder (deutex's\n"
+    "                          layout: wadinfo.txt, PNG, WAV, MIDI, text).\n"
+    " ZEB -build wadinfo.txt out.wad\n"
+    "                          Build a WAD from such a folder.\n"
     " ZEB -?                   Show this help.\n\nOr just copy ZEB in your Doom directory and start without "
     "parameters.\n"
     "\nExit status: 0 done, 1 failed, 2 wrong command line, 3 WAD file not found.\n";
@@ -36,7 +40,7 @@ TEST(StartupTest, HelpIsPrintedForQuestionMarkLoneNamesAndUpperCaseOptions) {
       {{"mywad.wad"}, kExitUsage},
       {{"-FILE", "doom2.wad"}, kExitUsage},
       {{"-C", "x.wad", "-AS"}, kExitUsage},
-      {{"-x"}, kExitUsage},
+      {{"-y"}, kExitUsage},
   };
   for (const auto& c : cases) {
     ScratchDir dir;

@@ -25,6 +25,7 @@ LAYERS = [
     "image",
     "transfer",  # export and import
     "texture",  # the texture editor
+    "folder",  # a whole WAD as a folder of sources and back (-x, -build)
     "app",  # the composition root: main, start-up, wiring
 ]
 RANK = {name: i for i, name in enumerate(LAYERS)}

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "zeb/batch/batch.h"
+#include "zeb/folder/folder.h"
 #include "zeb/batch/batch_files.h"
 #include "zeb/browser/browser.h"
 #include "zeb/core/exit_status.h"
@@ -26,7 +27,7 @@ namespace {
 using platform::Pc;
 
 // What an option of the command line does.
-enum class OptionAction { kBrowseFile, kClean, kAddSprites, kAddFlats, kMerge, kRestore, kUndo, kHelp };
+enum class OptionAction { kBrowseFile, kClean, kAddSprites, kAddFlats, kMerge, kRestore, kUndo, kExtract, kBuild, kHelp };
 
 struct CommandOption {
   const char* word;
@@ -47,6 +48,12 @@ constexpr CommandOption kOptions[] = {
      "                          Note: You must add this PWAD when starting!\n"},
     {"-restore", OptionAction::kRestore, " ZEB -restore             Restores your IWAD after merging.\n"},
     {"-undo", OptionAction::kUndo, " ZEB -undo [wadfile.wad]  Undo the last change to a WAD (default: the IWAD).\n"},
+    {"-x", OptionAction::kExtract,
+     " ZEB -x wadfile.wad [dir] Write a WAD's resources into a folder (deutex's\n"
+     "                          layout: wadinfo.txt, PNG, WAV, MIDI, text).\n"},
+    {"-build", OptionAction::kBuild,
+     " ZEB -build wadinfo.txt out.wad\n"
+     "                          Build a WAD from such a folder.\n"},
     {"-?", OptionAction::kHelp, " ZEB -?                   Show this help.\n"},
 };
 
@@ -149,6 +156,22 @@ void RunBatchAdd(const std::string* name, bool sprites) {
   ReplaceWithTemp(*name);
 }
 
+void RunBatchExtract(const std::string* name, const std::string* folder) {
+  if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
+  OpenWad = DosFile::Open(*name, "rb");
+  if (!OpenWad) Stop("\360 Error reading input file.\n", kExitNoWad);
+  if (!ExtractWadToFolder(*name, folder != nullptr ? *folder : ".")) SetRunExitStatus(kExitFailed);
+}
+
+void RunBatchBuild(const std::string* wadinfo, const std::string* output) {
+  if (!NameAccepted(wadinfo)) Stop("\360 Invalid input file.\n", kExitUsage);
+  // The WAD is built as "ZEB.TMP": that cannot be the output too.
+  if (!NameAccepted(output) || batch::SameFile(*output, platform::kTempFileName))
+    Stop("\360 Invalid output file.\n", kExitUsage);
+  if (!platform::DosFileExists(*wadinfo)) Stop("\360 Error reading input file.\n", kExitNoWad);
+  if (!BuildWadFromFolder(*wadinfo, *output)) SetRunExitStatus(kExitFailed);
+}
+
 void OpenGivenFile(const std::string* name) {
   if (!NameAccepted(name)) Stop("\360 Invalid input file.\n", kExitUsage);
   OpenWad = DosFile::Open(*name, "rb");
@@ -166,6 +189,7 @@ bool ScanCommandLine(const std::vector<std::string>& arguments) {
     const CommandOption* option = FindOption(arguments[i]);
     if (option == nullptr) continue;
     const std::string* name = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+    const std::string* second = i + 2 < arguments.size() ? &arguments[i + 2] : nullptr;
     switch (option->action) {
       case OptionAction::kHelp: return false;
       case OptionAction::kRestore: RunBatchRestore(); return true;
@@ -177,6 +201,8 @@ bool ScanCommandLine(const std::vector<std::string>& arguments) {
         // An option after it is no file name: then the IWAD's change.
         if (UndoLastChange(name != nullptr && (*name)[0] != '-' ? name : nullptr) < 1) SetRunExitStatus(kExitFailed);
         return true;
+      case OptionAction::kExtract: RunBatchExtract(name, second); return true;
+      case OptionAction::kBuild: RunBatchBuild(name, second); return true;
       case OptionAction::kBrowseFile: OpenGivenFile(name); return false;
     }
   }

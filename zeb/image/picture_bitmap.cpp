@@ -12,8 +12,6 @@ namespace zeb {
 namespace {
 
 constexpr int kFlatSide = 64;
-// The longest post: a length is a byte; 254 rows, as deutex writes them.
-constexpr int kLongestPost = 254;
 // The drawer's own 320 x 200 area, which a picture drawn for the export
 // covered before it was drawn at its own size.
 constexpr int kScreenWidth = platform::kVgaWidth;
@@ -89,7 +87,9 @@ IndexedBitmap FlatToBitmap(const uint8_t* lump, int32_t size) {
   return flat;
 }
 
-std::vector<uint8_t> EncodePicture(const PixelRows& rows, int width, int height, int16_t left, int16_t top) {
+std::vector<uint8_t> EncodePicture(const PixelRows& rows, int width, int height, int16_t left, int16_t top,
+                                   int longestPost) {
+  longestPost = std::clamp(longestPost, 1, kLongestPost);
   int w = std::min(width, kMaxPictureSide), h = std::min(height, kMaxPictureSide);
   // A picture without rows has no columns either.
   if (w < 1 || h < 1) w = h = 0;
@@ -112,7 +112,7 @@ std::vector<uint8_t> EncodePicture(const PixelRows& rows, int width, int height,
       const int start = row;
       // Ends at the next transparent pixel, after the longest post, or at
       // row 254 for a post above it in a picture that reaches below.
-      int limit = std::min(h, start + kLongestPost);
+      int limit = std::min(h, start + longestPost);
       if (IsTallPicture(h) && start < kAbsoluteTopRows) limit = std::min(limit, kAbsoluteTopRows);
       while (row < limit && column[row] != kTransparentIndex) ++row;
       posts.Post(start, column.data() + start, row - start);

@@ -10,6 +10,13 @@
 
 namespace zeb {
 
+// The longest post a length byte gives, deutex's when it writes a tall
+// picture's steps; and the longest deutex writes for a run of pixels, as
+// the WADs built with it (Freedoom's) hold them: a picture encoded with it
+// comes out of a WAD built by deutex byte for byte.
+constexpr int kLongestPost = 254;
+constexpr int kDeutexLongestPost = 128;
+
 // The picture lump drawn into a bitmap of width x height, 247 where no post
 // covers it: the pixels the drawer puts at (0, 0), damaged pictures
 // included. Sizes outside 1..kMaxPictureSide give an empty bitmap.
@@ -21,14 +28,15 @@ IndexedBitmap PictureToBitmap(const uint8_t* lump, int32_t size);
 IndexedBitmap FlatToBitmap(const uint8_t* lump, int32_t size);
 
 // The top-left width x height rectangle of rows as a picture lump with the
-// offsets, 247 transparent: each post a run of other colours, at most 254
-// rows long, spare bytes copying its first and last pixel, columns one after
-// another. Pixels beyond rows count as 247. Pictures taller than 254 rows
+// offsets, 247 transparent: each post a run of other colours, at most
+// longestPost rows long (1..254), spare bytes copying its first and last
+// pixel, columns one after another. Pixels beyond rows count as 247. Pictures taller than 254 rows
 // place their posts below row 253 by the tall-patch rule
 // (zeb/view/picture_format.h), as deutex writes them. Sizes are limited to
 // 1..kMaxPictureSide; a width or height below 1 gives a picture without
 // columns.
-std::vector<uint8_t> EncodePicture(const PixelRows& rows, int width, int height, int16_t left, int16_t top);
+std::vector<uint8_t> EncodePicture(const PixelRows& rows, int width, int height, int16_t left, int16_t top,
+                                   int longestPost = kLongestPost);
 // The top-left 64 x 64 square of rows as a flat, 247 beyond rows.
 std::vector<uint8_t> EncodeFlat(const PixelRows& rows);
 

@@ -44,7 +44,7 @@ bool Encode(png_structp png, png_infop info, const uint8_t* bitmap, const PngPic
   png_color colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = {p.palette[i * 3], p.palette[i * 3 + 1], p.palette[i * 3 + 2]};
   png_set_PLTE(png, info, colours, 256);
-  if (p.isPicture) {
+  if (p.isPicture || p.flatTransparency) {
     // Entries after the last one listed are opaque, so 248 are enough.
     png_byte alpha[kPngTransparentIndex + 1];
     std::memset(alpha, 255, sizeof alpha);

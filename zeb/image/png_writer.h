@@ -16,6 +16,9 @@ struct PngPicture {
   bool isPicture = false;            // false for a flat: no tRNS, no grAb
   int16_t left = 0, top = 0;
   int stride = 320;                  // bytes from one row of the bitmap to the next
+  // A flat's index 247 transparent all the same, as deutex writes flats:
+  // deutex reads an opaque pixel by its colour, which index 0 shares.
+  bool flatTransparency = false;
 };
 
 // Whether an output name asks for a PNG: it ends in ".PNG" (any case).

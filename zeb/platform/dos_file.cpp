@@ -203,12 +203,48 @@ bool DosFile::WriteI32(int32_t value) {
 }
 
 bool ReadFileForLump(const std::string& name, std::vector<uint8_t>& bytes) {
+  return ReadWholeFile(name, bytes) && !bytes.empty();
+}
+
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
   auto file = DosFile::Open(name, "rb");
   if (!file) return false;
   const int64_t length = file->Length();
-  if (length <= 0 || length > INT32_MAX) return false;
+  if (length < 0 || length > INT32_MAX) return false;
   bytes.resize(static_cast<size_t>(length));
   return file->Read(bytes.data(), bytes.size()) == bytes.size();
+}
+
+bool DosWriteNewFile(const std::string& name, const void* bytes, size_t size) {
+  return WriteNewFileAtPath(ResolveDosName(name), bytes, size);
+}
+
+bool WriteNewFileAtPath(const std::string& path, const void* bytes, size_t size) {
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return false;
+  const char* at = static_cast<const char*>(bytes);
+  size_t left = size;
+  while (left > 0) {
+    const ssize_t written = write(descriptor, at, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    at += written;
+    left -= static_cast<size_t>(written);
+  }
+  const bool closed = close(descriptor) == 0;
+  if (left == 0 && closed) {
+    NoteCreatedFile(path);
+    return true;
+  }
+  unlink(path.c_str());
+  return false;
+}
+
+bool DosMakeDirectory(const std::string& name) {
+  const std::string path = ResolveDosName(name);
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace zeb::platform

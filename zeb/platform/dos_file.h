@@ -86,5 +86,18 @@ void SetWriteObserver(WriteObserver observer);
 // Reads a whole file that is to become a lump: false when it cannot be
 // opened or read, is empty, or is larger than a lump's signed 32-bit size.
 bool ReadFileForLump(const std::string& name, std::vector<uint8_t>& bytes);
+// The same, an empty file included.
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
+
+// Creates a file that does not exist yet (under any case of its name) with
+// the given bytes: false when one exists, or when it cannot be written
+// completely, and then nothing of it is left. Links are not followed.
+bool DosWriteNewFile(const std::string& name, const void* bytes, size_t size);
+// The same at a host path taken as it is: for many files written into a
+// folder whose names were checked before, where matching each name against
+// the folder's, which every new file changes, would cost a listing each.
+bool WriteNewFileAtPath(const std::string& path, const void* bytes, size_t size);
+// Creates a folder unless there is one; true when there is one afterwards.
+bool DosMakeDirectory(const std::string& name);
 
 }  // namespace zeb::platform

@@ -30,6 +30,9 @@ class HeadlessPresenter : public Presenter {
   void WaitForInput(Machine& machine) override;
   void PollInput(Machine& machine) override;
   void ConsoleOutput(std::string_view cp437) override { console_.append(cp437); }
+  bool ConsoleIsTerminal() const override { return consoleIsTerminal; }
+  // Whether the program is to take the console for a terminal.
+  bool consoleIsTerminal = false;
   // The console log keeps only what the program printed.
   void ConsoleCursorMoved(Machine&, int, int) override {}
   void Shutdown(Machine& machine) override;

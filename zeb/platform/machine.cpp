@@ -154,6 +154,8 @@ void Machine::ConsolePrintf(const char* format, ...) {
   ConsoleWrite(std::string_view(text.data(), length > 0 ? length : 0));
 }
 
+bool Machine::ConsoleIsTerminal() const { return presenter_ != nullptr && presenter_->ConsoleIsTerminal(); }
+
 void Machine::Present() {
   if (presenter_ != nullptr) presenter_->Refresh(*this);
 }

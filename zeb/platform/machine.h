@@ -86,6 +86,8 @@ class Machine {
   // program has not taken over the screen, to the presenter's console.
   void ConsoleWrite(std::string_view cp437);
   void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Whether the console output reaches a terminal (the presenter's say).
+  bool ConsoleIsTerminal() const;
 
   // Asks the presenter to show the current state (before a long wait).
   void Present();

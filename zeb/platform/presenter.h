@@ -22,6 +22,9 @@ class Presenter {
   virtual void Refresh(Machine& machine) { (void)machine; }
   // Console output printed while the program does not own the screen.
   virtual void ConsoleOutput(std::string_view cp437) = 0;
+  // Whether that output reaches a terminal, where a line counting the work
+  // done may be rewritten in place; a file or a pipe gets no such line.
+  virtual bool ConsoleIsTerminal() const { return false; }
   // The program moved the console cursor while it does not own the screen;
   // the cursor now stands at machine.cursorColumn/cursorRow.
   virtual void ConsoleCursorMoved(Machine& machine, int fromColumn, int fromRow);

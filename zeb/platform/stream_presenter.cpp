@@ -66,6 +66,8 @@ void StreamPresenter::ConsoleOutput(std::string_view cp437) {
     Flush();
 }
 
+bool StreamPresenter::ConsoleIsTerminal() const { return isatty(STDOUT_FILENO) != 0; }
+
 void StreamPresenter::Flush() {
   size_t done = 0;
   while (done < pending_.size()) {

@@ -26,6 +26,7 @@ class StreamPresenter : public Presenter {
   // progress text printed piece by piece (one number per resource) would
   // otherwise cost one system call per piece.
   void ConsoleOutput(std::string_view cp437) override;
+  bool ConsoleIsTerminal() const override;
   int RunCommand(Machine& machine, const std::string& program) override;
 
  private:

@@ -391,6 +391,8 @@ void TerminalPresenter::ConsoleOutput(std::string_view cp437) {
   WriteRaw(STDOUT_FILENO, Cp437ToUtf8(cp437, false));
 }
 
+bool TerminalPresenter::ConsoleIsTerminal() const { return isatty(STDOUT_FILENO) != 0; }
+
 void TerminalPresenter::Shutdown(Machine& machine) {
   if (!active_) return;
   bool alternateScreen = !TerminfoString("smcup").empty();

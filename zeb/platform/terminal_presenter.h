@@ -37,6 +37,7 @@ class TerminalPresenter : public Presenter {
   void PollInput(Machine& machine) override;
   void Refresh(Machine& machine) override;
   void ConsoleOutput(std::string_view cp437) override;
+  bool ConsoleIsTerminal() const override;
   void Shutdown(Machine& machine) override;
   int RunCommand(Machine& machine, const std::string& program) override;
 

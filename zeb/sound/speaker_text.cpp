@@ -1,0 +1,47 @@
+#include "zeb/sound/speaker_text.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace zeb::sound {
+
+std::string SpeakerTonesToText(const std::vector<uint8_t>& tones) {
+  std::string text;
+  text.reserve(tones.size() * 4);
+  for (const uint8_t tone : tones) text += std::to_string(tone) + "\n";
+  return text;
+}
+
+bool ParseSpeakerText(std::string_view text, std::vector<uint8_t>& tones, int& faultLine) {
+  tones.clear();
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++lineNumber;
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    if (line.empty()) continue;
+    unsigned value = 0;
+    const auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    if (error != std::errc() || stop != line.data() + line.size() || value > 255) {
+      faultLine = lineNumber;
+      return false;
+    }
+    if (tones.size() == UINT16_MAX) {
+      faultLine = lineNumber;
+      return false;
+    }
+    tones.push_back(static_cast<uint8_t>(value));
+  }
+  return true;
+}
+
+std::vector<uint8_t> EncodeSpeakerLump(const std::vector<uint8_t>& tones) {
+  std::vector<uint8_t> lump = {0, 0, static_cast<uint8_t>(tones.size()), static_cast<uint8_t>(tones.size() >> 8)};
+  lump.insert(lump.end(), tones.begin(), tones.end());
+  return lump;
+}
+
+}  // namespace zeb::sound
