@@ -1,5 +1,6 @@
 #include "zeb/sound/speaker_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -39,8 +40,11 @@ bool ParseSpeakerText(std::string_view text, std::vector<uint8_t>& tones, int& f
 }
 
 std::vector<uint8_t> EncodeSpeakerLump(const std::vector<uint8_t>& tones) {
-  std::vector<uint8_t> lump = {0, 0, static_cast<uint8_t>(tones.size()), static_cast<uint8_t>(tones.size() >> 8)};
-  lump.insert(lump.end(), tones.begin(), tones.end());
+  // Sized at once: growing a four-byte vector draws a false bounds warning from GCC 12.
+  std::vector<uint8_t> lump(4 + tones.size());
+  lump[2] = static_cast<uint8_t>(tones.size());
+  lump[3] = static_cast<uint8_t>(tones.size() >> 8);
+  std::copy(tones.begin(), tones.end(), lump.begin() + 4);
   return lump;
 }
 
