@@ -1,8 +1,9 @@
 #include "zeb/folder/wadinfo.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdint>
+
+#include "zeb/platform/text_lines.h"
 
 namespace zeb::batch {
 
@@ -36,15 +37,6 @@ int HexValue(char c) {
   c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool ToInt16(std::string_view word, int16_t& value) {
-  int number = 0;
-  const char* end = word.data() + word.size();
-  const auto [stop, error] = std::from_chars(word.data() + (word.size() > 1 && word[0] == '+'), end, number);
-  if (error != std::errc() || stop != end || number < INT16_MIN || number > INT16_MAX) return false;
-  value = static_cast<int16_t>(number);
-  return true;
 }
 
 // The words of a line up to its comment; "=" is a word of its own.
@@ -158,9 +150,7 @@ bool ParseWadinfo(std::string_view text, std::vector<WadinfoLine>& lines, Wadinf
   std::optional<FolderSection> section;
   int lineNumber = 0;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::string_view line = platform::TakeLine(text);
     ++lineNumber;
     auto fail = [&](const std::string& message) {
       fault = {lineNumber, message};
@@ -199,7 +189,7 @@ bool ParseWadinfo(std::string_view text, std::vector<WadinfoLine>& lines, Wadinf
       words.pop_back();
     }
     if (next + 2 == words.size()) {
-      if (!ToInt16(words[next], entry.left) || !ToInt16(words[next + 1], entry.top))
+      if (!platform::ParseInt16(words[next], entry.left) || !platform::ParseInt16(words[next + 1], entry.top))
         return fail("offsets are two numbers from -32768 to 32767");
       entry.hasOffsets = true;
     } else if (next != words.size()) {

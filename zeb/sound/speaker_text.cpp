@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "zeb/platform/text_lines.h"
+
 namespace zeb::sound {
 
 std::string SpeakerTonesToText(const std::vector<uint8_t>& tones) {
@@ -17,9 +19,7 @@ bool ParseSpeakerText(std::string_view text, std::vector<uint8_t>& tones, int& f
   tones.clear();
   int lineNumber = 0;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::string_view line = platform::TakeLine(text);
     ++lineNumber;
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
     while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);

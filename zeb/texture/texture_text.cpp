@@ -1,10 +1,10 @@
 #include "zeb/texture/texture_text.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstring>
 
 #include "zeb/platform/little_endian.h"
+#include "zeb/platform/text_lines.h"
 #include "zeb/texture/texture_resource.h"
 
 namespace zeb {
@@ -43,15 +43,6 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-bool ToInt16(std::string_view word, int16_t& value) {
-  int number = 0;
-  const char* end = word.data() + word.size();
-  const auto [stop, error] = std::from_chars(word.data() + (word.size() > 1 && word[0] == '+'), end, number);
-  if (error != std::errc() || stop != end || number < INT16_MIN || number > INT16_MAX) return false;
-  value = static_cast<int16_t>(number);
-  return true;
-}
-
 // A NUL would end the name where the resource stores it.
 bool ValidName(std::string_view word) {
   return !word.empty() && word.size() <= kNameBytes && word.find('\0') == std::string_view::npos;
@@ -81,9 +72,7 @@ bool ParseTextureText(std::string_view text, std::vector<TextureDefinition>& tex
   int lineNumber = 0;
   bool inTexture = false;
   while (!text.empty()) {
-    const size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::string_view line = platform::TakeLine(text);
     ++lineNumber;
     const std::vector<std::string_view> words = Words(line);
     if (words.empty()) continue;
@@ -94,7 +83,7 @@ bool ParseTextureText(std::string_view text, std::vector<TextureDefinition>& tex
     if (words[0] == "*") {
       if (!inTexture) return fail("a patch line before the first texture");
       TexturePatchLine patch;
-      if (words.size() != 4 || !ValidName(words[1]) || !ToInt16(words[2], patch.x) || !ToInt16(words[3], patch.y))
+      if (words.size() != 4 || !ValidName(words[1]) || !platform::ParseInt16(words[2], patch.x) || !platform::ParseInt16(words[3], patch.y))
         return fail("a patch line is \"* name x y\"");
       patch.name = UpperCase(words[1]);
       patch.line = lineNumber;
@@ -102,8 +91,8 @@ bool ParseTextureText(std::string_view text, std::vector<TextureDefinition>& tex
       continue;
     }
     TextureDefinition texture;
-    if (words.size() != 3 || !ValidName(words[0]) || !ToInt16(words[1], texture.width) ||
-        !ToInt16(words[2], texture.height))
+    if (words.size() != 3 || !ValidName(words[0]) || !platform::ParseInt16(words[1], texture.width) ||
+        !platform::ParseInt16(words[2], texture.height))
       return fail("a texture line is \"name width height\", with a name of 1 to 8 characters");
     texture.name = UpperCase(words[0]);
     texture.line = lineNumber;
