@@ -124,17 +124,8 @@ StoreResult WriteIntoPwad(DosFile& pwad, bool created, std::span<const NamedLump
     for (int32_t i = 0; i < count; ++i)
       if (KeepsRecord(SecondDirectory[i].name, lumps[0].name)) kept.push_back(SecondDirectory[i]);
   }
-  int64_t newDirectory = at;
-  for (const NamedLump& lump : lumps) {
-    if (lump.source.length < 0) return StoreResult::kWriteError;
-    WadDirEntry added;
-    std::memcpy(added.name, lump.name, 8);
-    added.offset = static_cast<int32_t>(newDirectory);
-    added.size = static_cast<int32_t>(lump.source.length);
-    kept.push_back(added);
-    newDirectory += lump.source.length;
-  }
-  if (!FitsWadOffsets(newDirectory, kept.size())) return StoreResult::kWriteError;
+  const int64_t newDirectory = AppendLumpRecords(lumps, at, kept);
+  if (newDirectory < 0 || !FitsWadOffsets(newDirectory, kept.size())) return StoreResult::kWriteError;
 
   FileRestore restore(pwad, length);
   if (!created) {
@@ -188,6 +179,19 @@ StoreResult PutLumpIntoPwad(const std::string& pwadName, const char* lumpName, c
 StoreResult PutOneLumpIntoPwad(const std::string& pwadName, const char* lumpName, const LumpSource& source) {
   const NamedLump lump(lumpName, source);
   return PutIntoPwad(pwadName, std::span<const NamedLump>(&lump, 1), false);
+}
+
+int64_t AppendLumpRecords(std::span<const NamedLump> lumps, int64_t at, std::vector<WadDirEntry>& records) {
+  for (const NamedLump& lump : lumps) {
+    if (lump.source.length < 0) return -1;
+    WadDirEntry record;
+    std::memcpy(record.name, lump.name, 8);
+    record.offset = static_cast<int32_t>(at);
+    record.size = static_cast<int32_t>(lump.source.length);
+    records.push_back(record);
+    at += lump.source.length;
+  }
+  return at;
 }
 
 NamedLump::NamedLump(const char* lumpName, const LumpSource& from) : source(from) {
@@ -246,22 +250,13 @@ StoreResult ReplaceEntriesOfOpenWad(int first, int end, const std::vector<NamedL
   FileRestore restore(*OpenWad);
   const int64_t at = restore.length();
   std::vector<WadDirEntry> directory(ResourceDirectory.begin(), ResourceDirectory.begin() + first);
-  int64_t next = at;
-  for (const NamedLump& lump : lumps) {
-    if (lump.source.length < 0) return StoreResult::kWriteError;
-    WadDirEntry entry;
-    std::memcpy(entry.name, lump.name, 8);
-    entry.offset = static_cast<int32_t>(next);
-    entry.size = static_cast<int32_t>(lump.source.length);
-    directory.push_back(entry);
-    next += lump.source.length;
-  }
+  const int64_t newDirectory = AppendLumpRecords(lumps, at, directory);
+  if (newDirectory < 0) return StoreResult::kWriteError;
   // A map's marker keeps its mark, so that a batch goes on as it began.
   if (!lumps.empty() && first < end)
     directory[static_cast<size_t>(first)].mark = ResourceDirectory[static_cast<size_t>(first)].mark;
   directory.insert(directory.end(), ResourceDirectory.begin() + end, ResourceDirectory.begin() + EntryCount);
-  const int64_t newDirectory = next;
-  if (newDirectory + static_cast<int64_t>(directory.size()) * kRecordSize > INT32_MAX) return StoreResult::kWriteError;
+  if (!FitsWadOffsets(newDirectory, directory.size())) return StoreResult::kWriteError;
   // Everything goes behind the end but the header: the journal needs only
   // the state before and the new header to take it back.
   auto& journal = OpenWadJournal();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ struct NamedLump {
   NamedLump() = default;
   NamedLump(const char* lumpName, const LumpSource& from);
 };
+
+// Records for the lumps, their data laid one behind the other from at,
+// added to records; the end of the last, or -1 when a source has no length.
+int64_t AppendLumpRecords(std::span<const NamedLump> lumps, int64_t at, std::vector<WadDirEntry>& records);
 
 // Puts a whole level into the PWAD pwadName: its marker (the first lump)
 // and its lumps behind it, in their order, as the last records. A level of

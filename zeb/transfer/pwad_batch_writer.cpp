@@ -320,15 +320,7 @@ StoreResult BatchWriter::Store(const Group& group) {
   int64_t keptFrom = 0;  // of the directory before, from here on
   if (place.at == state_.directory) keptFrom = std::min<int64_t>(newEnd - state_.directory, before.size);
   std::vector<WadDirEntry> records = KeptRecords(group);
-  int64_t at = place.at;
-  for (const NamedLump& lump : group.lumps) {
-    WadDirEntry added;
-    std::memcpy(added.name, lump.name, 8);
-    added.offset = static_cast<int32_t>(at);
-    added.size = static_cast<int32_t>(lump.source.length);
-    records.push_back(added);
-    at += lump.source.length;
-  }
+  AppendLumpRecords(group.lumps, place.at, records);  // their lengths were checked by Put
 
   dirty_ = true;
   directoryOnDisk_ = false;
@@ -336,7 +328,7 @@ StoreResult BatchWriter::Store(const Group& group) {
   bool written = kept == 0 || (file_->Seek(state_.directory + keptFrom) &&
                                file_->Write(before.data() + keptFrom, kept) == kept);
   StoreResult result = written ? StoreResult::kDone : StoreResult::kWriteError;
-  at = place.at;
+  int64_t at = place.at;
   for (const NamedLump& lump : group.lumps) {
     if (result != StoreResult::kDone) break;
     result = CopyLump(lump.source, *file_, at);
